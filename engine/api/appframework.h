@@ -1,0 +1,84 @@
+// The application framework: environment, start-up helpers, the run loop
+// and the base event handler of the game's application class.
+#pragma once
+
+#include <cstdarg>
+
+#include "engine/api/event.h"
+#include "engine/api/objreg.h"
+
+namespace csInitializer {
+// Builds the environment: registry, plug-in manager, event queue, clock,
+// command line, reporter-less error printing. Null when argv is unusable.
+iObjectRegistry* CreateEnvironment(int argc, const char* const argv[]);
+// Loads and registers plug-ins. The arguments are groups of (class id,
+// interface name, interface id, interface version) ended by CS_REQUEST_END.
+bool RequestPlugins(iObjectRegistry* reg, ...);
+bool RequestPluginsV(iObjectRegistry* reg, va_list args);
+// Opens the window (or off-screen surface) of the renderer.
+bool OpenApplication(iObjectRegistry* reg);
+void CloseApplication(iObjectRegistry* reg);
+// Releases everything the environment holds.
+void DestroyApplication(iObjectRegistry* reg);
+}  // namespace csInitializer
+
+#define CS_REQUEST_PLUGIN(ClassId, Interface) \
+  ClassId, Interface::InterfaceName(), Interface::InterfaceID(), Interface::InterfaceVersion()
+#define CS_REQUEST_END static_cast<const char*>(nullptr)
+
+class csApplicationFramework {
+ public:
+  csApplicationFramework();
+  virtual ~csApplicationFramework();
+
+  virtual bool OnInitialize(int argc, char* argv[]);
+  virtual bool Application() = 0;
+  virtual void OnExit();
+  virtual void OnCommandLineHelp();
+
+  // Runs the application: 0 after a normal end, 1 when the command line is
+  // bad or OnInitialize fails, 2 when Application fails. A help request
+  // prints the options and gives 0 without calling Application.
+  int Main(int argc, char* argv[]);
+
+  static void SetApplicationName(const char* name);
+  static const char* GetApplicationName();
+  // Reports at error severity under the application name; returns false.
+  static bool ReportError(const char* fmt, ...);
+  static void ReportWarning(const char* fmt, ...);
+  static void ReportInfo(const char* fmt, ...);
+
+ protected:
+  // Runs frames until the quit event is processed or the frame limit is hit.
+  void Run();
+
+  static iObjectRegistry* object_reg;
+};
+
+// Turns queue events into virtual calls. The game's application class
+// derives from it and overrides what it handles.
+class csBaseEventHandler {
+ public:
+  csBaseEventHandler();
+  virtual ~csBaseEventHandler();
+  csBaseEventHandler(const csBaseEventHandler&) = delete;
+  csBaseEventHandler& operator=(const csBaseEventHandler&) = delete;
+
+  void Initialize(iObjectRegistry* reg);
+  // Listens to `name` (the empty name's id: every event). False when there
+  // is no event queue.
+  bool RegisterQueue(iObjectRegistry* reg, csEventID name);
+
+ protected:
+  virtual bool OnKeyboard(iEvent& event);
+  virtual bool OnMouseDown(iEvent& event);
+  virtual void PreProcessFrame();
+  virtual void FinishFrame();
+
+ private:
+  class Listener;
+  bool Dispatch(iEvent& event);
+  iObjectRegistry* registry = nullptr;
+  Listener* listener = nullptr;  // owned reference
+  csEventID keyDown = 0, keyUp = 0, mouseDown = 0, framePre = 0, frameFinish = 0;
+};

@@ -1,0 +1,24 @@
+// The virtual clock: all game time comes from here.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/api/ref.h"
+
+using csTicks = uint32_t;
+
+struct iVirtualClock : public virtual iBase {
+  SCF_INTERFACE(iVirtualClock, 1, 0, 0)
+  // Starts a new frame: real elapsed time (clamped), or the fixed step.
+  virtual void Advance() = 0;
+  // Milliseconds the current frame advanced the clock by.
+  virtual csTicks GetElapsedTicks() const = 0;
+  // Milliseconds of game time since the clock started.
+  virtual csTicks GetCurrentTicks() const = 0;
+  // Seconds the current frame advanced the clock by.
+  virtual float GetElapsedSeconds() const = 0;
+};
+
+// A clock that follows real time with each frame clamped to `maxStepMs`, or,
+// when `fixedStepMs` is not 0, advances exactly that much every frame.
+csPtr<iVirtualClock> csCreateVirtualClock(csTicks fixedStepMs, csTicks maxStepMs = 100);

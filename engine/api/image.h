@@ -1,0 +1,28 @@
+// Images: decoding textures and writing screenshots.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/api/ref.h"
+
+// A decoded image: tightly packed RGBA rows, top row first.
+struct iImage : public virtual iBase {
+  SCF_INTERFACE(iImage, 1, 0, 0)
+  virtual int GetWidth() const = 0;
+  virtual int GetHeight() const = 0;
+  // GetWidth() * GetHeight() * 4 bytes.
+  virtual const uint8_t* GetRGBA() const = 0;
+};
+
+struct iImageIO : public virtual iBase {
+  SCF_INTERFACE(iImageIO, 1, 0, 0)
+  // Decodes a PNG, JPEG, TGA or BMP file held in memory. Null when the bytes
+  // are not an image this reader understands or the image is too large;
+  // GetLastError then says why.
+  virtual csPtr<iImage> Load(const void* data, size_t size) = 0;
+  // Writes tightly packed RGBA rows (top row first) as a PNG file.
+  virtual bool SavePNG(const char* path, const uint8_t* rgba, int width, int height) = 0;
+  // Why the last Load or SavePNG failed; "" after a success.
+  virtual const char* GetLastError() const = 0;
+};

@@ -1,0 +1,59 @@
+// Sound: streams decoded from data, sources that play them, the renderer.
+#pragma once
+
+#include "engine/api/ref.h"
+
+struct iDataBuffer;
+
+enum { CS_SNDSYS_STREAM_DONTLOOP = 0, CS_SNDSYS_STREAM_LOOP = 1 };
+enum { CS_SND3D_DISABLE = 0, CS_SND3D_RELATIVE = 1, CS_SND3D_ABSOLUTE = 2 };
+
+// Decoded sound data read a piece at a time.
+struct iSndSysStream : public virtual iBase {
+  SCF_INTERFACE(iSndSysStream, 1, 0, 0)
+  virtual void Pause() = 0;
+  virtual void Unpause() = 0;
+  virtual bool IsPaused() const = 0;
+  virtual void SetLoopState(int loopState) = 0;
+  virtual int GetLoopState() const = 0;
+  // Back to the beginning.
+  virtual void ResetPosition() = 0;
+};
+
+// A stream being played, with its volume.
+struct iSndSysSource : public virtual iBase {
+  SCF_INTERFACE(iSndSysSource, 1, 0, 0)
+  virtual void SetVolume(float volume) = 0;
+  virtual float GetVolume() const = 0;
+  virtual iSndSysStream* GetStream() = 0;
+};
+
+// The encoded sound data of one file.
+struct iSndSysData : public virtual iBase {
+  SCF_INTERFACE(iSndSysData, 1, 0, 0)
+  virtual const char* GetDescription() const = 0;
+};
+
+// A loaded sound: its name, data and a stream of it.
+struct iSndSysWrapper : public virtual iBase {
+  SCF_INTERFACE(iSndSysWrapper, 1, 0, 0)
+  virtual const char* GetName() const = 0;
+  virtual iSndSysData* GetData() = 0;
+  virtual iSndSysStream* GetStream() = 0;
+};
+
+struct iSndSysRenderer : public virtual iBase {
+  SCF_INTERFACE(iSndSysRenderer, 1, 0, 0)
+  // Makes a stream of the data for the renderer; it starts paused.
+  virtual csPtr<iSndSysStream> CreateStream(iSndSysData* data, int mode3d) = 0;
+  virtual csPtr<iSndSysSource> CreateSource(iSndSysStream* stream) = 0;
+  virtual bool RemoveSource(iSndSysSource* source) = 0;
+  virtual bool RemoveStream(iSndSysStream* stream) = 0;
+};
+
+struct iSndSysLoader : public virtual iBase {
+  SCF_INTERFACE(iSndSysLoader, 1, 0, 0)
+  // Checks and wraps the bytes of an Ogg Vorbis file; null when they are
+  // not one.
+  virtual csPtr<iSndSysData> LoadSound(iDataBuffer* buffer, const char* description) = 0;
+};

@@ -1,0 +1,36 @@
+// The virtual file system: the game's data is read through virtual paths.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/api/ref.h"
+
+struct iDataBuffer : public virtual iBase {
+  SCF_INTERFACE(iDataBuffer, 1, 0, 0)
+  virtual size_t GetSize() const = 0;
+  // The bytes, followed by one zero byte that is not counted in the size.
+  virtual const char* GetData() const = 0;
+};
+
+csPtr<iDataBuffer> csCreateDataBuffer(std::vector<char> bytes);
+
+struct iVFS : public virtual iBase {
+  SCF_INTERFACE(iVFS, 3, 0, 0)
+  // Mounts the real directory `realPath` at the virtual directory
+  // `virtualPath`. A real path "$.$/" is the current directory ("$/" is the
+  // path separator, "$." the current directory, as in "$.$/data$/").
+  virtual bool Mount(const char* virtualPath, const char* realPath) = 0;
+  virtual bool Unmount(const char* virtualPath, const char* realPath) = 0;
+  // The whole file, or null when it cannot be read. A path that would leave
+  // the mounted directories ("..", links out) is refused and reported.
+  virtual csPtr<iDataBuffer> ReadFile(const char* path) = 0;
+  virtual bool Exists(const char* path) = 0;
+  // The last error, for messages that name the file.
+  virtual const char* GetLastError() const = 0;
+};
+
+// Joins `relative` onto the virtual directory `dir` and resolves "." and
+// "..". Returns false when the result would climb above the root.
+bool csVfsJoinPath(const std::string& dir, const std::string& relative, std::string& out);

@@ -1,0 +1,217 @@
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/api/appframework.h"
+#include "engine/api/builtin_plugins.h"
+#include "engine/api/clock.h"
+#include "engine/api/cmdline.h"
+#include "engine/api/dump.h"
+#include "engine/api/graphics.h"
+#include "engine/api/plugin.h"
+#include "engine/api/reporter.h"
+#include "engine/app/framework_state.h"
+
+csPtr<iStateDumpRegistry> csCreateStateDumpRegistry();
+
+namespace {
+
+std::string& AppName() {
+  static std::string name = "application";
+  return name;
+}
+
+std::function<void(unsigned long)>& FrameHook() {
+  static std::function<void(unsigned long)> hook;
+  return hook;
+}
+
+bool ReadScript(const std::string& path, std::vector<csScriptCommand>& commands,
+                std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read script '" + path + "'";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!csParseScript(text.str(), commands, error)) {
+    error = "script '" + path + "', " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+csFrameworkState& csGetFrameworkState() {
+  static csFrameworkState state;
+  return state;
+}
+
+void csSetFrameHook(std::function<void(unsigned long)> hook) { FrameHook() = std::move(hook); }
+const std::function<void(unsigned long)>& csGetFrameHook() { return FrameHook(); }
+
+void csRegisterEnginePlugins() {
+  csRegisterReporterPlugins();
+  csRegisterVfsPlugin();
+  csRegisterGraphicsPlugins();
+  csRegisterDocumentSystemPlugin();
+  csRegisterEnginePlugin();
+  csRegisterLoaderPlugin();
+  csRegisterCollidePlugin();
+  csRegisterSoundPlugins();
+}
+
+// ---- csInitializer ---------------------------------------------------------
+
+iObjectRegistry* csInitializer::CreateEnvironment(int argc, const char* const argv[]) {
+  csRegisterEnginePlugins();
+  iObjectRegistry* reg = csCreateObjectRegistry().Release();
+  csRef<iCommandLineParser> cmdline(csCreateCommandLineParser(argc, argv));
+  reg->Register(cmdline, "iCommandLineParser");
+  csRef<iEventQueue> queue(csCreateEventQueue(reg));
+  reg->Register(queue, "iEventQueue");
+  const csFrameworkOptions& opts = csGetFrameworkState().options;
+  csRef<iVirtualClock> clock(csCreateVirtualClock(opts.fixedStepMs));
+  reg->Register(clock, "iVirtualClock");
+  csRef<iStateDumpRegistry> dumps(csCreateStateDumpRegistry());
+  reg->Register(dumps, "iStateDumpRegistry");
+  csRef<iPluginManager> plugins(csCreatePluginManager(reg));
+  reg->Register(plugins, "iPluginManager");
+  return reg;
+}
+
+bool csInitializer::RequestPluginsV(iObjectRegistry* reg, va_list args) {
+  csRef<iPluginManager> mgr(csQueryRegistry<iPluginManager>(reg));
+  if (!mgr) return false;
+  bool ok = true;
+  while (const char* classId = va_arg(args, const char*)) {
+    const char* itfName = va_arg(args, const char*);
+    scfInterfaceID itfId = va_arg(args, scfInterfaceID);
+    scfInterfaceVersion itfVersion = va_arg(args, scfInterfaceVersion);
+    csRef<iBase> plugin(mgr->LoadPlugin(classId));
+    void* itf = plugin ? plugin->QueryInterface(itfId, itfVersion) : nullptr;
+    if (!itf) {
+      csReport(reg, CS_REPORTER_SEVERITY_WARNING, "crystalspace.plugin.load",
+               "could not load plug-in '%s' (%s)", classId, itfName);
+      ok = false;
+      continue;
+    }
+    plugin->DecRef();  // the query's reference
+    reg->Register(plugin, itfName);
+  }
+  return ok;
+}
+
+bool csInitializer::RequestPlugins(iObjectRegistry* reg, ...) {
+  va_list args;
+  va_start(args, reg);
+  bool ok = RequestPluginsV(reg, args);
+  va_end(args);
+  return ok;
+}
+
+bool csInitializer::OpenApplication(iObjectRegistry* reg) {
+  csRef<iGraphics3D> g3d(csQueryRegistry<iGraphics3D>(reg));
+  if (!g3d || !g3d->Open()) return false;
+  if (csGetFrameworkState().script) csGetFrameworkState().script->AttachCanvas(g3d->GetDriver2D());
+  if (csRef<iEventQueue> q = csQueryRegistry<iEventQueue>(reg)) {
+    iEvent ev;
+    ev.Name = csEventNameRegistry::GetID(reg, csevents::kSystemOpen);
+    q->Dispatch(ev);
+  }
+  return true;
+}
+
+void csInitializer::CloseApplication(iObjectRegistry* reg) {
+  if (csGetFrameworkState().script) csGetFrameworkState().script->DetachCanvas();
+  if (csRef<iEventQueue> q = csQueryRegistry<iEventQueue>(reg)) {
+    iEvent ev;
+    ev.Name = csEventNameRegistry::GetID(reg, csevents::kSystemClose);
+    q->Dispatch(ev);
+  }
+  if (csRef<iGraphics3D> g3d = csQueryRegistry<iGraphics3D>(reg)) g3d->Close();
+}
+
+void csInitializer::DestroyApplication(iObjectRegistry* reg) {
+  if (!reg) return;
+  CloseApplication(reg);
+  if (csRef<iEventQueue> q = csQueryRegistry<iEventQueue>(reg)) q->RemoveAllListeners();
+  reg->Clear();
+  reg->DecRef();
+}
+
+// ---- csApplicationFramework -----------------------------------------------
+
+iObjectRegistry* csApplicationFramework::object_reg = nullptr;
+
+csApplicationFramework::csApplicationFramework() = default;
+
+csApplicationFramework::~csApplicationFramework() {
+  csInitializer::DestroyApplication(object_reg);
+  object_reg = nullptr;
+  csGetFrameworkState().script.reset();
+}
+
+bool csApplicationFramework::OnInitialize(int, char*[]) { return true; }
+void csApplicationFramework::OnExit() {}
+void csApplicationFramework::OnCommandLineHelp() {}
+
+void csApplicationFramework::SetApplicationName(const char* name) { AppName() = name ? name : ""; }
+const char* csApplicationFramework::GetApplicationName() { return AppName().c_str(); }
+
+bool csApplicationFramework::ReportError(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  csReportV(object_reg, CS_REPORTER_SEVERITY_ERROR, AppName().c_str(), fmt, args);
+  va_end(args);
+  return false;
+}
+
+void csApplicationFramework::ReportWarning(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  csReportV(object_reg, CS_REPORTER_SEVERITY_WARNING, AppName().c_str(), fmt, args);
+  va_end(args);
+}
+
+void csApplicationFramework::ReportInfo(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  csReportV(object_reg, CS_REPORTER_SEVERITY_NOTIFY, AppName().c_str(), fmt, args);
+  va_end(args);
+}
+
+int csApplicationFramework::Main(int argc, char* argv[]) {
+  csFrameworkState& state = csGetFrameworkState();
+  state = csFrameworkState();
+  std::string error;
+  if (!csParseFrameworkOptions(argc, argv, state.options, error)) {
+    ReportError("%s", error.c_str());
+    return 1;
+  }
+  std::vector<csScriptCommand> commands;
+  bool scripted = !state.options.help && !state.options.scriptPath.empty();
+  if (scripted && !ReadScript(state.options.scriptPath, commands, error)) {
+    ReportError("%s", error.c_str());
+    return 1;
+  }
+
+  object_reg = csInitializer::CreateEnvironment(argc, argv);
+  if (scripted) state.script = std::make_unique<csScriptRunner>(object_reg, std::move(commands));
+  int status = 0;
+  if (!OnInitialize(argc, argv)) {
+    status = 1;
+  } else if (state.options.help) {
+    OnCommandLineHelp();
+    std::printf("Usage: %s [options]\n%s", argc > 0 ? argv[0] : "kelvox", csFrameworkHelpText());
+    std::fflush(stdout);
+  } else if (!Application()) {
+    status = 2;
+  }
+  OnExit();
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,24 @@
+// Scripts: timed input and inspection, one command a line.
+//   <frame> key down|up <name>
+//   <frame> click <x> <y>
+//   <frame> screenshot <path.png>
+//   <frame> dump <path.json>
+//   <frame> quit
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct csScriptCommand {
+  enum Kind { KeyDown, KeyUp, Click, Screenshot, Dump, Quit };
+  unsigned long frame = 0;
+  Kind kind = Quit;
+  int key = 0;  // raw key code for KeyDown/KeyUp
+  int x = 0, y = 0;
+  std::string path;
+  int line = 0;
+};
+
+// Parses a whole script. False with "line N: what is wrong" in `error`.
+// Commands come back sorted by frame, keeping the file's order within one.
+bool csParseScript(const std::string& text, std::vector<csScriptCommand>& out, std::string& error);

@@ -1,0 +1,138 @@
+#include "engine/app/script_runner.h"
+
+#include <stb/stb_image_write.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/api/clock.h"
+#include "engine/api/dump.h"
+#include "engine/api/reporter.h"
+
+namespace {
+constexpr const char* kMsgId = "crystalspace.application.script";
+}
+
+csScriptRunner::csScriptRunner(iObjectRegistry* reg, std::vector<csScriptCommand> cmds)
+    : registry(reg), commands(std::move(cmds)) {
+  BeginFrame(0);
+}
+
+csScriptRunner::~csScriptRunner() { DetachCanvas(); }
+
+void csScriptRunner::AttachCanvas(iGraphics2D* c) {
+  canvas = c;
+  if (canvas) canvas->SetPresentListener(this);
+}
+
+void csScriptRunner::DetachCanvas() {
+  if (canvas) canvas->SetPresentListener(nullptr);
+  canvas = nullptr;
+}
+
+void csScriptRunner::DeliverInput(unsigned long frame, iEventQueue* queue) {
+  // Frame 0 has ended by the time the run loop starts, whether or not it
+  // presented an image.
+  if (!frameZeroDone) {
+    frameZeroDone = true;
+    Flush();
+  }
+  for (; nextInput < commands.size() && commands[nextInput].frame <= frame; ++nextInput) {
+    const csScriptCommand& cmd = commands[nextInput];
+    iEvent ev;
+    switch (cmd.kind) {
+      case csScriptCommand::KeyDown:
+      case csScriptCommand::KeyUp: {
+        bool down = cmd.kind == csScriptCommand::KeyDown;
+        ev.Name = csEventNameRegistry::GetID(
+            registry, down ? csevents::kKeyboardDown : csevents::kKeyboardUp);
+        ev.keyEventType = down ? csKeyEventTypeDown : csKeyEventTypeUp;
+        ev.rawCode = ev.cookedCode = cmd.key;
+        queue->Post(ev);
+        break;
+      }
+      case csScriptCommand::Click:
+        for (const char* name : {csevents::kMouseDown, csevents::kMouseUp}) {
+          ev.Name = csEventNameRegistry::GetID(registry, name);
+          ev.mouseX = cmd.x;
+          ev.mouseY = cmd.y;
+          ev.mouseButton = 1;
+          queue->Post(ev);
+        }
+        break;
+      case csScriptCommand::Quit:
+        queue->GetEventOutlet()->Broadcast(csEventNameRegistry::GetID(registry, csevents::kQuit));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void csScriptRunner::BeginFrame(unsigned long frame) {
+  currentFrame = frame;
+  due.clear();
+  captured = false;
+  while (nextCapture < commands.size() && commands[nextCapture].frame < frame) ++nextCapture;
+  for (size_t i = nextCapture; i < commands.size() && commands[i].frame == frame; ++i) {
+    if (commands[i].kind == csScriptCommand::Screenshot || commands[i].kind == csScriptCommand::Dump)
+      due.push_back(&commands[i]);
+  }
+}
+
+void csScriptRunner::OnPresent() {
+  if (due.empty()) return;
+  // The last image of a frame is the one it shows, so each present replaces
+  // the capture.
+  for (const csScriptCommand* cmd : due) {
+    if (cmd->kind == csScriptCommand::Screenshot && canvas) {
+      captured = canvas->ReadPixels(pixels, pixelsW, pixelsH);
+      break;
+    }
+  }
+  if (currentFrame == 0) {
+    // Frame 0 is exactly the first image presented.
+    Flush();
+    frameZeroDone = true;
+  }
+}
+
+void csScriptRunner::EndFrame() { Flush(); }
+
+void csScriptRunner::Flush() {
+  for (const csScriptCommand* cmd : due) {
+    if (cmd->kind == csScriptCommand::Screenshot)
+      WriteScreenshot(cmd->path);
+    else
+      WriteDump(cmd->path);
+  }
+  due.clear();
+}
+
+void csScriptRunner::WriteScreenshot(const std::string& path) {
+  if (!captured) {
+    csReport(registry, CS_REPORTER_SEVERITY_WARNING, kMsgId,
+             "screenshot '%s' at frame %lu: no image was presented (the null video driver "
+             "draws nothing)",
+             path.c_str(), currentFrame);
+    return;
+  }
+  if (!stbi_write_png(path.c_str(), pixelsW, pixelsH, 4, pixels.data(), pixelsW * 4))
+    csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "cannot write screenshot '%s'",
+             path.c_str());
+}
+
+void csScriptRunner::WriteDump(const std::string& path) {
+  nlohmann::json root;
+  root["frame"] = currentFrame;
+  csRef<iVirtualClock> clock(csQueryRegistry<iVirtualClock>(registry));
+  root["time_ms"] = clock ? clock->GetCurrentTicks() : 0;
+  root["entities"] = nlohmann::json::array();
+  root["sounds"] = nlohmann::json::array();
+  if (csRef<iStateDumpRegistry> dumps = csQueryRegistry<iStateDumpRegistry>(registry))
+    dumps->DumpAll(root);
+  std::ofstream out(path);
+  out << root.dump(2) << '\n';
+  if (!out)
+    csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "cannot write dump '%s'", path.c_str());
+}

@@ -1,0 +1,46 @@
+// Plays a parsed script against the run loop: input events before their
+// frame, screenshots and dumps of the image presented at their frame.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/api/event.h"
+#include "engine/api/graphics.h"
+#include "engine/app/script.h"
+
+class csScriptRunner : public iPresentListener {
+ public:
+  csScriptRunner(iObjectRegistry* reg, std::vector<csScriptCommand> commands);
+  ~csScriptRunner() override;
+
+  // Attaches to the canvas once it exists, so frame 0 (the first image
+  // presented) can be captured.
+  void AttachCanvas(iGraphics2D* canvas);
+  void DetachCanvas();
+  // Posts the input events and the quit of every command up to `frame`.
+  void DeliverInput(unsigned long frame, iEventQueue* queue);
+  // Marks the screenshots and dumps due at `frame`.
+  void BeginFrame(unsigned long frame);
+  // Writes what the frame captured.
+  void EndFrame();
+
+  void OnPresent() override;
+
+ private:
+  void WriteScreenshot(const std::string& path);
+  void WriteDump(const std::string& path);
+  void Flush();
+
+  iObjectRegistry* registry;
+  std::vector<csScriptCommand> commands;
+  size_t nextInput = 0;
+  size_t nextCapture = 0;
+  unsigned long currentFrame = 0;
+  bool frameZeroDone = false;
+  iGraphics2D* canvas = nullptr;
+  std::vector<const csScriptCommand*> due;  // captures of the current frame
+  std::vector<uint8_t> pixels;
+  int pixelsW = 0, pixelsH = 0;
+  bool captured = false;
+};

@@ -1,0 +1,81 @@
+// The canvas: the window (or off-screen surface, or nothing for the null
+// driver) and the 2D drawing on it. Owned by the 3D renderer, which opens
+// and closes it; registered as "iGraphics2D" for everyone else.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/api/graphics.h"
+#include "engine/api/objreg.h"
+#include "engine/render/gl_context.h"
+#include "engine/render/glyph_atlas.h"
+#include "engine/render/quad_batch.h"
+#include "engine/render/sdl_gl_window.h"
+#include "engine/render/video_options.h"
+
+class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext> {
+ public:
+  csGLCanvas(iObjectRegistry* reg, const csVideoOptions& options);
+  ~csGLCanvas() override;
+
+  // Opens the surface the driver draws on. False with `error` set when the
+  // window or context cannot be made; the canvas is then closed.
+  bool Open(std::string& error);
+  void Close();
+  bool IsOpen() const;
+  // Clears the colour (to black) and/or depth buffers of the whole surface.
+  void ClearBuffers(bool color, bool depth);
+
+  // iGraphics2D
+  bool BeginDraw() override;
+  void FinishDraw() override;
+  void Print(const csRect* area) override;
+  int FindRGB(int r, int g, int b, int a = 255) override;
+  void Clear(int color) override;
+  void DrawBox(int x, int y, int w, int h, int color) override;
+  void Write(iFont* font, int x, int y, int fg, int bg, const char* text,
+             unsigned flags = 0) override;
+  void DrawImage(const void* key, const uint8_t* rgba, int imageW, int imageH, int x, int y,
+                 int w, int h) override;
+  int GetWidth() override;
+  int GetHeight() override;
+  iFontServer* GetFontServer() override;
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  void SetPresentListener(iPresentListener* listener) override;
+  const char* GetDriverName() const override;
+
+  // iGLContext
+  bool HasContext() const override;
+  void GetDrawableSize(int& width, int& height) override;
+  void Flush2D() override;
+  SDL_Window* GetWindow() const override;
+
+ private:
+  struct FontAtlas {
+    csWeakRef<iFont> font;  // cleared when the font dies: its atlas is stale
+    csGlyphAtlas atlas;
+  };
+  struct ImageTexture {
+    GLuint texture = 0;
+    int width = 0, height = 0;
+  };
+
+  bool Drawing() const;
+  csGlyphAtlas& AtlasFor(iFont* font);
+  void DropDeadFontAtlases();
+  GLuint TextureFor(const void* key, const uint8_t* rgba, int width, int height);
+  void ReleaseGL();
+
+  csWeakRef<iObjectRegistry> registry;
+  csVideoOptions options;
+  csSdlGLWindow window;
+  csQuadBatch batch;
+  bool nullOpen = false;
+  csRef<iFontServer> fontServer;
+  iPresentListener* presentListener = nullptr;
+  std::unordered_map<iFont*, FontAtlas> fontAtlases;
+  std::unordered_map<const void*, ImageTexture> images;
+  std::vector<uint8_t> rowScratch;
+};

@@ -1,0 +1,77 @@
+#include <string>
+
+#include "engine/api/cmdline.h"
+#include "engine/api/plugin.h"
+#include "engine/api/reporter.h"
+#include "engine/render/gl_canvas.h"
+#include "engine/render/render_plugins.h"
+
+namespace {
+
+constexpr const char* kMsgId = "crystalspace.graphics3d.opengl";
+constexpr const char* kCanvasTag = "iGraphics2D";
+
+class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent> {
+ public:
+  ~Graphics3D() override {
+    if (!canvas) return;
+    canvas->Close();
+    if (registry) registry->Unregister(canvas, kCanvasTag);
+  }
+
+  bool Initialize(iObjectRegistry* reg) override {
+    registry = reg;
+    csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(reg));
+    csVideoOptions options;
+    std::string error;
+    if (!csReadVideoOptions(cmdline, options, error)) {
+      csReport(reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", error.c_str());
+      return false;
+    }
+    canvas.AttachNew(csPtr<csGLCanvas>(new csGLCanvas(reg, options)));
+    if (reg && !reg->Register(canvas, kCanvasTag))
+      csReport(reg, CS_REPORTER_SEVERITY_WARNING, kMsgId, "a canvas is already registered");
+    return true;
+  }
+
+  bool Open() override {
+    if (!canvas) {
+      csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "the renderer is not initialised");
+      return false;
+    }
+    std::string error;
+    if (!canvas->Open(error)) {
+      csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", error.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  void Close() override {
+    if (canvas) canvas->Close();
+  }
+
+  bool BeginDraw(int flags) override {
+    if (!canvas || !canvas->BeginDraw()) return false;
+    canvas->ClearBuffers(flags & CSDRAW_CLEARSCREEN, flags & CSDRAW_CLEARZBUFFER);
+    return true;
+  }
+
+  void FinishDraw() override {
+    if (canvas) canvas->FinishDraw();
+  }
+
+  void Print(const csRect* area) override {
+    if (canvas) canvas->Print(area);
+  }
+
+  iGraphics2D* GetDriver2D() override { return canvas; }
+
+ private:
+  csWeakRef<iObjectRegistry> registry;
+  csRef<csGLCanvas> canvas;
+};
+
+}  // namespace
+
+csPtr<iGraphics3D> csCreateGraphics3D() { return csPtr<iGraphics3D>(new Graphics3D); }

@@ -1,0 +1,81 @@
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/api/image.h"
+#include "engine/render/render_plugins.h"
+
+namespace {
+
+// Larger images are refused before decoding: no texture of ours comes close,
+// and a forged header must not make us allocate gigabytes.
+constexpr int kMaxImageSide = 8192;
+constexpr int kChannels = 4;
+
+class Image : public scfImplementation<Image, iImage> {
+ public:
+  Image(int w, int h, std::vector<uint8_t> pixels)
+      : width(w), height(h), rgba(std::move(pixels)) {}
+  int GetWidth() const override { return width; }
+  int GetHeight() const override { return height; }
+  const uint8_t* GetRGBA() const override { return rgba.data(); }
+
+ private:
+  int width, height;
+  std::vector<uint8_t> rgba;
+};
+
+class ImageIO : public scfImplementation<ImageIO, iImageIO> {
+ public:
+  csPtr<iImage> Load(const void* data, size_t size) override {
+    lastError.clear();
+    if (!data || size == 0) return Fail("no image data");
+    if (size > static_cast<size_t>(INT_MAX)) return Fail("image file too large");
+    auto bytes = static_cast<const stbi_uc*>(data);
+    int len = static_cast<int>(size);
+
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(bytes, len, &w, &h, &comp))
+      return Fail(std::string("not a readable image (") + stbi_failure_reason() + ")");
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+      return Fail("image of " + std::to_string(w) + "x" + std::to_string(h) +
+                  " pixels is larger than " + std::to_string(kMaxImageSide) + "x" +
+                  std::to_string(kMaxImageSide));
+
+    stbi_uc* decoded = stbi_load_from_memory(bytes, len, &w, &h, &comp, kChannels);
+    if (!decoded) return Fail(std::string("cannot decode image (") + stbi_failure_reason() + ")");
+    std::vector<uint8_t> pixels(decoded, decoded + static_cast<size_t>(w) * h * kChannels);
+    stbi_image_free(decoded);
+    return csPtr<iImage>(new Image(w, h, std::move(pixels)));
+  }
+
+  bool SavePNG(const char* path, const uint8_t* rgba, int width, int height) override {
+    lastError.clear();
+    if (!path || !rgba || width <= 0 || height <= 0) {
+      lastError = "nothing to save";
+      return false;
+    }
+    if (!stbi_write_png(path, width, height, kChannels, rgba, width * kChannels)) {
+      lastError = std::string("cannot write '") + path + "'";
+      return false;
+    }
+    return true;
+  }
+
+  const char* GetLastError() const override { return lastError.c_str(); }
+
+ private:
+  csPtr<iImage> Fail(std::string why) {
+    lastError = std::move(why);
+    return csPtr<iImage>(nullptr);
+  }
+  std::string lastError;
+};
+
+}  // namespace
+
+csPtr<iImageIO> csCreateImageIO() { return csPtr<iImageIO>(new ImageIO); }

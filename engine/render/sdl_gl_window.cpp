@@ -1,0 +1,94 @@
+#include "engine/render/sdl_gl_window.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kWindowTitle = "KELVOX";
+constexpr int kGLMajor = 3;
+constexpr int kGLMinor = 3;
+constexpr int kDepthBits = 24;
+constexpr int kStencilBits = 8;
+
+// Chooses the SDL video driver before video starts. The off-screen driver
+// overrides SDL_VIDEODRIVER from the environment; a window follows it.
+bool SelectDriver(csVideoDriver driver, std::string& error) {
+  const char* wanted = driver == csVideoDriver::Offscreen ? "offscreen" : nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    // Someone else started video; its driver cannot change under them.
+    const char* current = SDL_GetCurrentVideoDriver();
+    bool currentIsOffscreen = current && std::strcmp(current, "offscreen") == 0;
+    if ((wanted != nullptr) != currentIsOffscreen) {
+      error = std::string("SDL video already runs the '") + (current ? current : "?") + "' driver";
+      return false;
+    }
+    return true;
+  }
+  if (wanted)
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wanted, SDL_HINT_OVERRIDE);
+  else
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  return true;
+}
+
+void RequestCoreContext() {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kGLMajor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGLMinor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, kStencilBits);
+}
+
+}  // namespace
+
+bool csSdlGLWindow::Open(const csVideoOptions& options, std::string& error) {
+  Close();
+  if (!SelectDriver(options.driver, error)) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return false;
+  }
+  videoStarted = true;
+
+  RequestCoreContext();
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            options.width, options.height, flags);
+  if (!window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  context = SDL_GL_CreateContext(window);
+  if (!context) {
+    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  // Vsync where the driver offers it; without it frames simply run unpaced.
+  SDL_GL_SetSwapInterval(1);
+  return true;
+}
+
+void csSdlGLWindow::Close() {
+  if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+  context = nullptr;
+  if (window) SDL_DestroyWindow(window);
+  window = nullptr;
+  if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoStarted = false;
+}
+
+void csSdlGLWindow::GetDrawableSize(int& width, int& height) const {
+  width = height = 0;
+  if (window) SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
+void csSdlGLWindow::Swap() {
+  if (window) SDL_GL_SwapWindow(window);
+}

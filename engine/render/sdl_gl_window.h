@@ -1,0 +1,34 @@
+// The SDL window and its OpenGL 3.3 core context, or SDL's off-screen
+// surface with a real context for headless runs.
+#pragma once
+
+#include <string>
+
+#include "engine/render/video_options.h"
+
+struct SDL_Window;
+
+class csSdlGLWindow {
+ public:
+  csSdlGLWindow() = default;
+  csSdlGLWindow(const csSdlGLWindow&) = delete;
+  csSdlGLWindow& operator=(const csSdlGLWindow&) = delete;
+  ~csSdlGLWindow() { Close(); }
+
+  // Starts SDL video with the driver `options` names and opens the window
+  // with its context current. False with `error` set, everything undone,
+  // when any step fails. The null driver is not a window: never pass it.
+  bool Open(const csVideoOptions& options, std::string& error);
+  // Destroys the context and window and stops SDL video. Safe when closed.
+  void Close();
+
+  bool IsOpen() const { return context != nullptr; }
+  SDL_Window* GetWindow() const { return window; }
+  void GetDrawableSize(int& width, int& height) const;
+  void Swap();
+
+ private:
+  SDL_Window* window = nullptr;
+  void* context = nullptr;  // SDL_GLContext
+  bool videoStarted = false;
+};

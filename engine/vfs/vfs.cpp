@@ -1,0 +1,271 @@
+// The virtual file system plug-in "crystalspace.kernel.vfs", on PhysicsFS.
+// Reads never leave the mounted directories: ".." is refused, paths outside
+// every mount point are refused, and PhysicsFS follows no symbolic links.
+#include "engine/api/vfs.h"
+
+#include <physfs.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/api/builtin_plugins.h"
+#include "engine/api/cmdline.h"
+#include "engine/api/plugin.h"
+#include "engine/api/reporter.h"
+#include "engine/vfs/physfs_state.h"
+#include "engine/vfs/vfs_path.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kelvox::vfs;
+
+constexpr const char* kVfsClassId = "crystalspace.kernel.vfs";
+constexpr const char* kMsgId = "crystalspace.kernel.vfs";
+constexpr const char* kDataMountPoint = "/this";
+constexpr const char* kDataDirOption = "data-dir";
+constexpr const char* kDataBesideProgram = "data";  // inside the program's directory
+constexpr const char* kInstalledDataDir = "/usr/share/kelvox/data";
+constexpr size_t kReadChunk = 64 * 1024;
+
+bool IsDirectory(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+// The canonical form of the real directory `path`, relative paths taken
+// from the current directory; empty when it is not an existing directory.
+std::string CanonicalDirectory(const std::string& path) {
+  if (path.empty()) return {};
+  std::error_code ec;
+  fs::path dir = fs::canonical(path, ec);
+  if (ec || !IsDirectory(dir)) return {};
+  return dir.string();
+}
+
+struct PhysfsFileCloser {
+  void operator()(PHYSFS_File* file) const { PHYSFS_close(file); }
+};
+using PhysfsFile = std::unique_ptr<PHYSFS_File, PhysfsFileCloser>;
+
+class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
+ public:
+  ~Vfs() override {
+    for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) ReleaseMount(*it);
+  }
+
+  bool Initialize(iObjectRegistry* reg) override {
+    registry = reg;
+    if (!physfs.IsReady()) {
+      csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "PhysicsFS did not start: %s",
+               physfs.StartError().c_str());
+      return false;
+    }
+    return MountDataDirectory();
+  }
+
+  bool Mount(const char* virtualPath, const char* realPath) override {
+    lastError.clear();
+    MountedDir dir;
+    if (!ResolveMount(virtualPath, realPath, dir)) return false;
+    return MountResolved(dir);
+  }
+
+  bool Unmount(const char* virtualPath, const char* realPath) override {
+    lastError.clear();
+    std::string mountPoint;
+    if (!virtualPath || !csVfsJoinPath("/", virtualPath, mountPoint)) {
+      lastError = "cannot unmount '" + std::string(virtualPath ? virtualPath : "") +
+                  "': not a virtual directory";
+      return false;
+    }
+    // Without a real path, everything this object mounted there goes.
+    std::string realDir = realPath ? CanonicalDirectory(TranslateRealPath(realPath)) : "";
+    auto ours = [&](const MountedDir& m) {
+      return m.mountPoint == mountPoint && (!realPath || m.realDir == realDir);
+    };
+    auto first = std::stable_partition(mounts.begin(), mounts.end(),
+                                       [&](const MountedDir& m) { return !ours(m); });
+    if (first == mounts.end()) {
+      lastError = "cannot unmount '" + std::string(realPath ? realPath : "") + "' from '" +
+                  mountPoint + "': it is not mounted there";
+      return false;
+    }
+    for (auto it = first; it != mounts.end(); ++it) ReleaseMount(*it);
+    mounts.erase(first, mounts.end());
+    return true;
+  }
+
+  csPtr<iDataBuffer> ReadFile(const char* path) override {
+    lastError.clear();
+    std::string vpath;
+    if (!CheckReadPath(path, vpath, true)) return csPtr<iDataBuffer>(nullptr);
+
+    PHYSFS_Stat stat;
+    if (!PHYSFS_stat(vpath.c_str(), &stat)) {
+      ExplainMissing(path, vpath);
+      return csPtr<iDataBuffer>(nullptr);
+    }
+    if (stat.filetype != PHYSFS_FILETYPE_REGULAR) {
+      lastError = "cannot read '" + std::string(path) + "': it is not a file";
+      return csPtr<iDataBuffer>(nullptr);
+    }
+    PhysfsFile file(PHYSFS_openRead(vpath.c_str()));
+    if (!file) {
+      lastError = "cannot open '" + std::string(path) +
+                  "': " + PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+      return csPtr<iDataBuffer>(nullptr);
+    }
+    std::vector<char> bytes;
+    if (!ReadAll(file.get(), bytes)) {
+      lastError = "cannot read '" + std::string(path) +
+                  "': " + PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+      return csPtr<iDataBuffer>(nullptr);
+    }
+    return csCreateDataBuffer(std::move(bytes));
+  }
+
+  bool Exists(const char* path) override {
+    lastError.clear();
+    std::string vpath;
+    return CheckReadPath(path, vpath, false) && PHYSFS_exists(vpath.c_str());
+  }
+
+  const char* GetLastError() const override { return lastError.c_str(); }
+
+ private:
+  // /this is the data set: the directory named on the command line, else
+  // the one beside the program, else the installed one.
+  bool MountDataDirectory() {
+    csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(registry));
+    std::string dataDir;
+    if (const char* option = cmdline ? cmdline->GetOption(kDataDirOption) : nullptr) {
+      dataDir = CanonicalDirectory(option);
+      if (dataDir.empty()) {
+        lastError = "data directory '" + std::string(option) + "' is not an existing directory";
+        csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", lastError.c_str());
+        return false;
+      }
+    } else {
+      if (cmdline)
+        dataDir = CanonicalDirectory(cmdline->GetAppDir() + std::string(kDataBesideProgram));
+      if (dataDir.empty()) dataDir = CanonicalDirectory(kInstalledDataDir);
+      if (dataDir.empty()) {
+        csReport(registry, CS_REPORTER_SEVERITY_WARNING, kMsgId,
+                 "no data directory beside the program nor at '%s'; %s is empty", kInstalledDataDir,
+                 kDataMountPoint);
+        return true;
+      }
+    }
+    if (!MountResolved({kDataMountPoint, dataDir})) {
+      csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", lastError.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  bool ResolveMount(const char* virtualPath, const char* realPath, MountedDir& dir) {
+    std::string given = realPath ? realPath : "";
+    std::string ignored;
+    if (!virtualPath || !csVfsJoinPath("/", virtualPath, dir.mountPoint) ||
+        NormaliseReadPath(dir.mountPoint, ignored) != ReadPathProblem::kNone) {
+      lastError = "cannot mount '" + given + "': '" + (virtualPath ? virtualPath : "") +
+                  "' is not a virtual directory";
+      return false;
+    }
+    dir.realDir = CanonicalDirectory(TranslateRealPath(given));
+    if (dir.realDir.empty()) {
+      lastError = "cannot mount '" + given + "': not an existing directory";
+      return false;
+    }
+    return true;
+  }
+
+  bool MountResolved(const MountedDir& dir) {
+    std::string error;
+    if (!AcquireMount(dir, error)) {
+      lastError = "cannot mount '" + dir.realDir + "' at '" + dir.mountPoint + "': " + error;
+      return false;
+    }
+    mounts.push_back(dir);
+    return true;
+  }
+
+  // Normalises `path` into `vpath`; false (with the error set, and reported
+  // when `report`) when the path may not be read.
+  bool CheckReadPath(const char* path, std::string& vpath, bool report) {
+    std::string given = path ? path : "";
+    switch (NormaliseReadPath(given, vpath)) {
+      case ReadPathProblem::kNone:
+        break;
+      case ReadPathProblem::kEmpty:
+        lastError = "cannot read an empty path";
+        return false;
+      case ReadPathProblem::kParentStep:
+        return Refuse(given, "'..' may not step out of a directory", report);
+      case ReadPathProblem::kBadCharacter:
+        return Refuse(given, "it holds '\\' or ':', which no virtual path may hold", report);
+    }
+    if (MountsHolding(vpath).empty())
+      return Refuse(given, "it is outside every mounted directory", report);
+    return true;
+  }
+
+  bool Refuse(const std::string& path, const std::string& why, bool report) {
+    lastError = "refused to read '" + path + "': " + why;
+    if (report) csReport(registry, CS_REPORTER_SEVERITY_WARNING, kMsgId, "%s", lastError.c_str());
+    return false;
+  }
+
+  // PhysicsFS says "not found" for a link as for a missing file; looking at
+  // the real directories tells the two apart for the message.
+  void ExplainMissing(const std::string& path, const std::string& vpath) {
+    for (const MountedDir& mount : MountsHolding(vpath)) {
+      fs::path real = mount.realDir;
+      std::string_view rest =
+          std::string_view(vpath).substr(mount.mountPoint == "/" ? 0 : mount.mountPoint.size());
+      for (const fs::path& part : fs::path(std::string(rest)).relative_path()) {
+        real /= part;
+        std::error_code ec;
+        fs::file_status status = fs::symlink_status(real, ec);
+        if (ec || !fs::exists(status)) break;
+        if (fs::is_symlink(status)) {
+          Refuse(path, "'" + real.string() + "' is a symbolic link, and links are not followed",
+                 true);
+          return;
+        }
+      }
+    }
+    lastError = "cannot read '" + path + "': no such file";
+  }
+
+  static bool ReadAll(PHYSFS_File* file, std::vector<char>& bytes) {
+    // One spare byte: the read that finds the end, then the buffer's zero.
+    PHYSFS_sint64 length = PHYSFS_fileLength(file);
+    if (length >= 0) bytes.reserve(static_cast<size_t>(length) + 1);
+    for (;;) {
+      size_t have = bytes.size();
+      size_t want = bytes.capacity() > have ? bytes.capacity() - have : kReadChunk;
+      bytes.resize(have + want);
+      PHYSFS_sint64 got = PHYSFS_readBytes(file, bytes.data() + have, want);
+      if (got < 0) return false;
+      bytes.resize(have + static_cast<size_t>(got));
+      if (got == 0) return PHYSFS_eof(file) != 0;
+    }
+  }
+
+  iObjectRegistry* registry = nullptr;  // for reports; the registry outlives this object
+  PhysfsSession physfs;                 // first member in, last out: mounts go before it
+  std::vector<MountedDir> mounts;       // one entry per successful Mount of this object
+  std::string lastError;
+};
+
+}  // namespace
+
+void csRegisterVfsPlugin() {
+  csPluginCatalogue::Add(kVfsClassId, [](iObjectRegistry*) { return csPtr<iBase>(new Vfs); });
+}

@@ -1,0 +1,6 @@
+// Registration of the entity layer's built-in plug-ins.
+#pragma once
+
+// Adds the physical layer, the XML behaviour layer, persistence and every
+// property class factory to the plug-in catalogue.
+void celRegisterPlugins();

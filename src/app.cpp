@@ -1,0 +1,134 @@
+// Start-up of the application and the end of every frame.
+#include "src/app.h"
+
+#include "engine/api/collide.h"
+#include "engine/api/document.h"
+#include "engine/api/image.h"
+#include "engine/api/reporter.h"
+#include "entity/api/persistence.h"
+#include "src/behave.h"
+
+namespace {
+
+constexpr const char* kApplicationName = "KELVOX";
+
+struct FactoryRow {
+  const char* id;
+  const char* failure;
+};
+
+// Loaded in this order; the first that fails is reported and ends start-up.
+constexpr FactoryRow kFactories[] = {
+    {"cel.pcfactory.zonemanager", "Error loading pczonemanager factory!"},
+    {"cel.pcfactory.solid", "Error loading pcsolid factory!"},
+    {"cel.pcfactory.colldet", "Error loading pccolldet factory!"},
+    {"cel.pcfactory.defaultcamera", "Error loading pcdefaultcamera factory!"},
+    {"cel.pcfactory.mesh", "Error loading pcmesh factory!"},
+    {"cel.pcfactory.linmove", "Error loading pclinmove factory!"},
+    {"cel.pcfactory.pccommandinput", "Error loading pccommandinput factory!"},
+    {"cel.pcfactory.actormove", "Error loading pcactormove factory!"},
+    {"cel.pcfactory.properties", "Error loading pcproperties factory!"},
+    {"cel.pcfactory.timer", "Error loading pctimer factory!"},
+    {"cel.pcfactory.spawn", "Error loading pcspawn factory!"},
+    {"cel.pcfactory.region", "Error loading pcregion factory!"},
+    {"cel.pcfactory.tooltip", "Error loading pctooltip factory!"},
+    {"cel.pcfactory.billboard", "Error loading pcbillboard factory!"},
+};
+
+// The loading message.
+constexpr const char* kLoadingText = "Loading...";
+constexpr const char* kLoadingFont = "*large";
+constexpr float kLoadingFontSize = 10.0f;
+
+}  // namespace
+
+MainApp::MainApp() { SetApplicationName(kApplicationName); }
+
+MainApp::~MainApp() = default;
+
+bool MainApp::OnInitialize(int, char**) {
+  if (!celInitializer::RequestPlugins(
+          object_reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
+          CS_REQUEST_PLUGIN("crystalspace.graphics3d.opengl", iGraphics3D),
+          CS_REQUEST_PLUGIN("crystalspace.engine.3d", iEngine),
+          CS_REQUEST_PLUGIN("crystalspace.font.server.default", iFontServer),
+          CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),
+          CS_REQUEST_PLUGIN("crystalspace.level.loader", iLoader),
+          CS_REQUEST_PLUGIN("crystalspace.utilities.reporter", iReporter),
+          CS_REQUEST_PLUGIN("crystalspace.utilities.stdrep", iStandardReporterListener),
+          CS_REQUEST_PLUGIN("cel.physicallayer", iCelPlLayer),
+          CS_REQUEST_PLUGIN("crystalspace.collisiondetection.opcode", iCollideSystem),
+          CS_REQUEST_PLUGIN("crystalspace.sndsys.renderer.software", iSndSysRenderer),
+          CS_REQUEST_PLUGIN("crystalspace.sndsys.element.loader", iSndSysLoader),
+          CS_REQUEST_PLUGIN("crystalspace.documentsystem.xmlread", iDocumentSystem),
+          CS_REQUEST_PLUGIN("cel.persistence.xml", iCelPersistence), CS_REQUEST_END)) {
+    return ReportError("Can't initialize plugins!");
+  }
+
+  csBaseEventHandler::Initialize(object_reg);
+  if (!RegisterQueue(object_reg, csEventNameRegistry::GetID(object_reg, "")))
+    return ReportError("Can't setup event handler!");
+  return true;
+}
+
+bool MainApp::Application() {
+  if (!csInitializer::OpenApplication(object_reg)) return ReportError("Error opening system!");
+
+  graphics3D = csQueryRegistry<iGraphics3D>(object_reg);
+  engine = csQueryRegistry<iEngine>(object_reg);
+  loader = csQueryRegistry<iLoader>(object_reg);
+  vfs = csQueryRegistry<iVFS>(object_reg);
+  graphics2D = csQueryRegistry<iGraphics2D>(object_reg);
+  physicalLayer = csQueryRegistry<iCelPlLayer>(object_reg);
+
+  behaviourLayer.AttachNew(csPtr<iCelBlLayer>(new BehaviourLayer(physicalLayer)));
+  if (!object_reg->Register(behaviourLayer, "iCelBlLayer"))
+    return ReportError("Can't register our behaviour layer!");
+
+  vfs->Mount("cel", "$.$/");
+  physicalLayer->RegisterBehaviourLayer(behaviourLayer);
+
+  pluginManager = csQueryRegistry<iPluginManager>(object_reg);
+  csRef<iCelBlLayer> xmlBehaviourLayer(
+      csLoadPlugin<iCelBlLayer>(pluginManager, "cel.behaviourlayer.xml"));
+  if (!xmlBehaviourLayer) return ReportError("Can't load XML behaviour layer!");
+  object_reg->Register(xmlBehaviourLayer, "blxml");
+  physicalLayer->RegisterBehaviourLayer(xmlBehaviourLayer);
+
+  for (const FactoryRow& factory : kFactories)
+    if (!physicalLayer->LoadPropertyClassFactory(factory.id)) return ReportError(factory.failure);
+
+  if (!LoadLoadingMessage()) return ReportError("Error loading 'loading...' message!");
+  if (!LoadMenuA()) return ReportError("Error loading level!");
+
+  Run();
+  xmlBehaviourLayer = nullptr;
+  return true;
+}
+
+bool MainApp::LoadLoadingMessage() {
+  if (!graphics2D) return false;
+  iFontServer* fontServer = graphics2D->GetFontServer();
+  if (!fontServer) return false;
+  csRef<iFont> font(fontServer->LoadFont(kLoadingFont, kLoadingFontSize));
+  if (!font) return false;
+
+  int textWidth = 0, textHeight = 0;
+  font->GetDimensions(kLoadingText, textWidth, textHeight);
+  int width = graphics2D->GetWidth();
+  int height = graphics2D->GetHeight();
+
+  graphics2D->BeginDraw();
+  graphics2D->Clear(graphics2D->FindRGB(0, 0, 0, 255));
+  int white = graphics2D->FindRGB(255, 255, 255, 255);
+  graphics2D->Write(font, width / 2 - textWidth / 2, height / 2 - textHeight / 2, white, -1,
+                    kLoadingText, 0);
+  graphics2D->FinishDraw();
+  graphics2D->Print(nullptr);
+  return true;
+}
+
+void MainApp::FinishFrame() {
+  graphics3D->FinishDraw();
+  graphics3D->Print(nullptr);
+}

@@ -1,0 +1,57 @@
+// The application: start-up, the game state machine, the builders of the
+// two worlds and of the level's contents, and the music.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/api/appframework.h"
+#include "engine/api/graphics.h"
+#include "engine/api/loader.h"
+#include "engine/api/plugin.h"
+#include "engine/api/scene.h"
+#include "engine/api/sound.h"
+#include "engine/api/vfs.h"
+#include "entity/api/pl.h"
+
+class MainApp : public csApplicationFramework, public csBaseEventHandler {
+ public:
+  MainApp();
+  ~MainApp() override;
+
+  bool OnInitialize(int argc, char** argv) override;
+  bool Application() override;
+
+  bool OnKeyboard(iEvent& event) override;
+  void PreProcessFrame() override;
+  void FinishFrame() override;
+
+  bool LoadLoadingMessage();
+  bool LoadLevel();
+  bool LoadMenuA();
+  bool CreatePlayer();
+  bool CreateWeapon();
+  bool CreateBad();
+  bool CreateMusic();
+
+ private:
+  long ReadLong(iCelEntity* ent, const char* name);
+  void WriteStatus(int32_t value);
+  void StopMusic();
+
+  csRef<iGraphics3D> graphics3D;
+  csRef<iGraphics2D> graphics2D;
+  csRef<iEngine> engine;
+  csRef<iLoader> loader;
+  csRef<iVFS> vfs;
+  csRef<iCelPlLayer> physicalLayer;
+  csRef<iCelBlLayer> behaviourLayer;
+  csRef<iCelEntity> levelEntity;
+  csRef<iCelEntity> playerEntity;
+  csRef<iPluginManager> pluginManager;
+  csRef<iSndSysRenderer> soundRenderer;
+  csRef<iSndSysSource> musicSource;
+  csRef<iSndSysWrapper> musicWrapper;
+  int32_t status = 0;
+
+  friend class MainAppTestAccess;
+};

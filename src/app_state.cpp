@@ -1,0 +1,88 @@
+// The game state machine: the "status" property of the world entity is read
+// once per frame and a requested change of world is carried out here.
+#include <cstdio>
+#include <cstring>
+
+#include "entity/api/pc/properties.h"
+#include "src/app.h"
+#include "src/status.h"
+
+namespace {
+constexpr int kEscapeKey = 27;
+}
+
+long MainApp::ReadLong(iCelEntity* ent, const char* name) {
+  csRef<iPcProperties> properties(celQueryPropertyClassEntity<iPcProperties>(ent));
+  if (!properties) return 0;
+  return properties->GetPropertyLong(properties->GetPropertyIndex(name));
+}
+
+void MainApp::WriteStatus(int32_t value) {
+  status = value;
+  csRef<iPcProperties> properties(celQueryPropertyClassEntity<iPcProperties>(levelEntity));
+  if (properties) properties->SetProperty("status", static_cast<long>(status));
+}
+
+void MainApp::PreProcessFrame() {
+  if (levelEntity) {
+    csRef<iPcProperties> properties(celQueryPropertyClassEntity<iPcProperties>(levelEntity));
+    if (properties) status = properties->GetPropertyLong(properties->GetPropertyIndex("status"));
+
+    if (status == STATUS_QUIT) {
+      std::printf("\nExiting from game\n");
+      csRef<iEventQueue> queue(csQueryRegistry<iEventQueue>(object_reg));
+      if (queue) {
+        csEventID quit = csEventNameRegistry::GetID(object_reg, "crystalspace.application.quit");
+        queue->GetEventOutlet()->Broadcast(quit, 0);
+      }
+    } else if (status == STATUS_MENU && std::strcmp(levelEntity->GetName(), "level") == 0) {
+      long score = properties ? properties->GetPropertyLong(properties->GetPropertyIndex("score")) : 0;
+      std::printf("\nchange from level to menu\n");
+      std::printf("\nscore= %d\n", static_cast<int>(score));
+      properties = nullptr;
+      StopMusic();
+      physicalLayer->RemoveEntities();
+      if (playerEntity) {
+        physicalLayer->RemoveEntity(playerEntity);
+        playerEntity = nullptr;
+      }
+      if (levelEntity) {
+        physicalLayer->RemoveEntity(levelEntity);
+        levelEntity = nullptr;
+      }
+      if (!LoadLoadingMessage()) ReportError("Error loading 'loading...' message!");
+      if (!LoadMenuA()) ReportError("Error loading Menu!");
+    } else if (status == STATUS_LEVEL && std::strcmp(levelEntity->GetName(), "menu") == 0) {
+      std::printf("\nchange from menu to level\n");
+      properties = nullptr;
+      StopMusic();
+      if (playerEntity) {
+        physicalLayer->RemoveEntity(playerEntity);
+        playerEntity = nullptr;
+      }
+      physicalLayer->RemoveEntities();
+      physicalLayer->RemoveEntity(levelEntity);
+      levelEntity = nullptr;
+      if (!LoadLoadingMessage()) ReportError("Error loading 'loading...' message!");
+      LoadLevel();
+      CreatePlayer();
+      CreateWeapon();
+      CreateBad();
+      CreateMusic();
+    }
+  }
+
+  // Lives rule: below zero lives the game goes back to the menu next frame.
+  if (playerEntity && ReadLong(playerEntity, "lives") < 0) WriteStatus(STATUS_MENU);
+  std::fflush(stdout);
+}
+
+bool MainApp::OnKeyboard(iEvent& event) {
+  if (csKeyEventHelper::GetEventType(&event) != csKeyEventTypeDown) return false;
+  if (csKeyEventHelper::GetCookedCode(&event) != kEscapeKey) return false;
+  if (status == STATUS_LEVEL)
+    WriteStatus(STATUS_MENU);
+  else if (status == STATUS_MENU)
+    WriteStatus(STATUS_QUIT);
+  return false;
+}

@@ -1,0 +1,19 @@
+// Encodes a stereo float signal to an Ogg Vorbis file with libvorbisenc.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace music {
+
+struct OggTags {
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+
+// Returns an empty string on success, otherwise what went wrong.
+std::string writeOggVorbis(const std::string& path, const std::vector<float>& left,
+                           const std::vector<float>& right, int sampleRate, float quality,
+                           const OggTags& tags);
+
+}  // namespace music
