@@ -36,7 +36,8 @@ void MainApp::PreProcessFrame() {
         queue->GetEventOutlet()->Broadcast(quit, 0);
       }
     } else if (status == STATUS_MENU && std::strcmp(levelEntity->GetName(), "level") == 0) {
-      long score = properties ? properties->GetPropertyLong(properties->GetPropertyIndex("score")) : 0;
+      long score =
+          properties ? properties->GetPropertyLong(properties->GetPropertyIndex("score")) : 0;
       std::printf("\nchange from level to menu\n");
       std::printf("\nscore= %d\n", static_cast<int>(score));
       properties = nullptr;

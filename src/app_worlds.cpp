@@ -33,9 +33,9 @@ void SetUpZone(iPcZoneManager* zoneManager, const char* mapFile) {
 }  // namespace
 
 bool MainApp::LoadLevel() {
-  levelEntity = physicalLayer->CreateEntity("level", behaviourLayer, "level_behave",
-                                            "pczonemanager", "pcregion", "pcproperties",
-                                            "pctooltip", "pctimer", static_cast<const char*>(nullptr));
+  levelEntity = physicalLayer->CreateEntity(
+      "level", behaviourLayer, "level_behave", "pczonemanager", "pcregion", "pcproperties",
+      "pctooltip", "pctimer", static_cast<const char*>(nullptr));
   if (!levelEntity) return ReportError("Error creating level entity!");
 
   csRef<iPcZoneManager> zoneManager(celQueryPropertyClassEntity<iPcZoneManager>(levelEntity));
@@ -61,9 +61,9 @@ bool MainApp::LoadLevel() {
 }
 
 bool MainApp::LoadMenuA() {
-  levelEntity = physicalLayer->CreateEntity("menu", behaviourLayer, "level_behave",
-                                            "pczonemanager", "pcregion", "pcdefaultcamera",
-                                            "pcproperties", "pctimer", static_cast<const char*>(nullptr));
+  levelEntity = physicalLayer->CreateEntity("menu", behaviourLayer, "level_behave", "pczonemanager",
+                                            "pcregion", "pcdefaultcamera", "pcproperties",
+                                            "pctimer", static_cast<const char*>(nullptr));
   if (!levelEntity) return ReportError("Error creating level entity!");
 
   csRef<iPcZoneManager> zoneManager(celQueryPropertyClassEntity<iPcZoneManager>(levelEntity));

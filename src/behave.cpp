@@ -13,7 +13,8 @@ const char* BehaviourLayer::GetName() const { return "behaviourlayer"; }
 iCelBehaviour* BehaviourLayer::CreateBehaviour(iCelEntity* entity, const char* name) {
   if (!name) return nullptr;
   BehaviourCommon* behaviour = nullptr;
-  if (std::strcmp(name, "level_behave") == 0) behaviour = new BehaviourLevel(entity, this, physicalLayer);
+  if (std::strcmp(name, "level_behave") == 0)
+    behaviour = new BehaviourLevel(entity, this, physicalLayer);
   // "player_behave", "bad_behave", "weapon_behave", "shoot_behave" and
   // "spawn_behave" join this list as their behaviours are written.
   if (!behaviour) return nullptr;

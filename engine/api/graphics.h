@@ -35,7 +35,8 @@ struct iGraphics2D : public virtual iBase {
   virtual void FinishDraw() = 0;
   // Shows what was drawn; a null area means the whole canvas.
   virtual void Print(const csRect* area) = 0;
-  // Colours are 0xAARRGGBB values from FindRGB; -1 is "no colour".
+  // Colours are values from FindRGB: 0xTTRRGGBB with the transparency
+  // (255 - alpha) on top, so opaque colours are never -1, "no colour".
   virtual int FindRGB(int r, int g, int b, int a = 255) = 0;
   virtual void Clear(int color) = 0;
   virtual void DrawBox(int x, int y, int w, int h, int color) = 0;
@@ -44,8 +45,8 @@ struct iGraphics2D : public virtual iBase {
                      unsigned flags = 0) = 0;
   // Draws an RGBA image stretched over the rectangle. `key` identifies the
   // image so its texture is made once and reused.
-  virtual void DrawImage(const void* key, const uint8_t* rgba, int imageW, int imageH, int x,
-                         int y, int w, int h) = 0;
+  virtual void DrawImage(const void* key, const uint8_t* rgba, int imageW, int imageH, int x, int y,
+                         int w, int h) = 0;
   virtual int GetWidth() = 0;
   virtual int GetHeight() = 0;
   virtual iFontServer* GetFontServer() = 0;

@@ -51,15 +51,14 @@ bool ParseLine(const std::string& line, csScriptCommand& cmd, std::string& why) 
     }
   } else if (verb == "click") {
     if (!expectArgs(2, "click <x> <y>")) return false;
-    if (!ParseNumber(words[2], cmd.x) || !ParseNumber(words[3], cmd.y) || cmd.x < 0 ||
-        cmd.y < 0 || cmd.x > kMaxCoordinate || cmd.y > kMaxCoordinate) {
+    if (!ParseNumber(words[2], cmd.x) || !ParseNumber(words[3], cmd.y) || cmd.x < 0 || cmd.y < 0 ||
+        cmd.x > kMaxCoordinate || cmd.y > kMaxCoordinate) {
       why = "click needs two pixel coordinates";
       return false;
     }
     cmd.kind = csScriptCommand::Click;
   } else if (verb == "screenshot" || verb == "dump") {
-    if (!expectArgs(1, verb == "dump" ? "dump <path.json>" : "screenshot <path.png>"))
-      return false;
+    if (!expectArgs(1, verb == "dump" ? "dump <path.json>" : "screenshot <path.png>")) return false;
     cmd.kind = verb == "dump" ? csScriptCommand::Dump : csScriptCommand::Screenshot;
     cmd.path = words[2];
   } else if (verb == "quit") {
@@ -91,7 +90,8 @@ bool csParseScript(const std::string& text, std::vector<csScriptCommand>& out, s
     }
     out.push_back(cmd);
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const csScriptCommand& a, const csScriptCommand& b) { return a.frame < b.frame; });
+  std::stable_sort(out.begin(), out.end(), [](const csScriptCommand& a, const csScriptCommand& b) {
+    return a.frame < b.frame;
+  });
   return true;
 }

@@ -75,7 +75,8 @@ void csScriptRunner::BeginFrame(unsigned long frame) {
   captured = false;
   while (nextCapture < commands.size() && commands[nextCapture].frame < frame) ++nextCapture;
   for (size_t i = nextCapture; i < commands.size() && commands[i].frame == frame; ++i) {
-    if (commands[i].kind == csScriptCommand::Screenshot || commands[i].kind == csScriptCommand::Dump)
+    if (commands[i].kind == csScriptCommand::Screenshot ||
+        commands[i].kind == csScriptCommand::Dump)
       due.push_back(&commands[i]);
   }
 }

@@ -8,17 +8,27 @@ namespace {
 // The raw key code of an SDL key, or 0 for keys the game has no name for.
 int RawCode(SDL_Keycode key) {
   switch (key) {
-    case SDLK_UP: return CSKEY_UP;
-    case SDLK_DOWN: return CSKEY_DOWN;
-    case SDLK_LEFT: return CSKEY_LEFT;
-    case SDLK_RIGHT: return CSKEY_RIGHT;
-    case SDLK_ESCAPE: return CSKEY_ESC;
+    case SDLK_UP:
+      return CSKEY_UP;
+    case SDLK_DOWN:
+      return CSKEY_DOWN;
+    case SDLK_LEFT:
+      return CSKEY_LEFT;
+    case SDLK_RIGHT:
+      return CSKEY_RIGHT;
+    case SDLK_ESCAPE:
+      return CSKEY_ESC;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return CSKEY_ENTER;
-    case SDLK_SPACE: return CSKEY_SPACE;
-    case SDLK_TAB: return CSKEY_TAB;
-    case SDLK_BACKSPACE: return CSKEY_BACKSPACE;
-    default: break;
+    case SDLK_KP_ENTER:
+      return CSKEY_ENTER;
+    case SDLK_SPACE:
+      return CSKEY_SPACE;
+    case SDLK_TAB:
+      return CSKEY_TAB;
+    case SDLK_BACKSPACE:
+      return CSKEY_BACKSPACE;
+    default:
+      break;
   }
   if (key >= SDLK_F1 && key <= SDLK_F12) return CSKEY_F1 + (key - SDLK_F1);
   if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9))

@@ -1,11 +1,11 @@
+#include "engine/api/cmdline.h"
+
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
 #include <map>
 #include <string>
-
-#include "engine/api/cmdline.h"
 
 namespace {
 

@@ -12,9 +12,9 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"up", CSKEY_UP},         {"down", CSKEY_DOWN},       {"left", CSKEY_LEFT},
-    {"right", CSKEY_RIGHT},   {"escape", CSKEY_ESC},      {"return", CSKEY_ENTER},
-    {"space", CSKEY_SPACE},   {"tab", CSKEY_TAB},         {"backspace", CSKEY_BACKSPACE},
+    {"up", CSKEY_UP},       {"down", CSKEY_DOWN},  {"left", CSKEY_LEFT},
+    {"right", CSKEY_RIGHT}, {"escape", CSKEY_ESC}, {"return", CSKEY_ENTER},
+    {"space", CSKEY_SPACE}, {"tab", CSKEY_TAB},    {"backspace", CSKEY_BACKSPACE},
 };
 constexpr int kFunctionKeys = 12;
 

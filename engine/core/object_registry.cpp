@@ -66,4 +66,6 @@ class ObjectRegistry : public scfImplementation<ObjectRegistry, iObjectRegistry>
 
 }  // namespace
 
-csPtr<iObjectRegistry> csCreateObjectRegistry() { return csPtr<iObjectRegistry>(new ObjectRegistry); }
+csPtr<iObjectRegistry> csCreateObjectRegistry() {
+  return csPtr<iObjectRegistry>(new ObjectRegistry);
+}

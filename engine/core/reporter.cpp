@@ -1,9 +1,10 @@
+#include "engine/api/reporter.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/api/plugin.h"
-#include "engine/api/reporter.h"
 
 namespace {
 

@@ -132,13 +132,13 @@ class FontServer : public scfImplementation<FontServer, iFontServer, iComponent>
     return font;
   }
 
-  csRef<iFont> Open(const FontFace& spec, int pixels, float size) {
+  csRef<iFont> Open(const FontFace& known, int pixels, float size) {
     if (!library) library = OpenFreeType();
     if (!library) {
       csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "cannot start FreeType");
       return nullptr;
     }
-    std::string path = fontDir + spec.file;
+    std::string path = fontDir + known.file;
     FT_Face face = nullptr;
     if (FT_New_Face(library.get(), path.c_str(), 0, &face) != 0) {
       csReport(registry, CS_REPORTER_SEVERITY_WARNING, kMsgId, "cannot read font file '%s'",

@@ -17,7 +17,7 @@ struct UnpackedColor {
 UnpackedColor Unpack(int color) {
   auto c = static_cast<uint32_t>(color);
   auto channel = [c](int shift) { return static_cast<float>((c >> shift) & 0xFF) / 255.0f; };
-  return {channel(16), channel(8), channel(0), channel(24)};
+  return {channel(16), channel(8), channel(0), 1.0f - channel(24)};
 }
 
 }  // namespace
@@ -106,7 +106,9 @@ void csGLCanvas::Print(const csRect*) {
 
 int csGLCanvas::FindRGB(int r, int g, int b, int a) {
   auto byte = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
-  return static_cast<int>(byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b));
+  // The top byte holds the transparency, so opaque white is not -1 ("no
+  // colour"); -1 would be fully transparent and draws nothing anyway.
+  return static_cast<int>((255 - byte(a)) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b));
 }
 
 void csGLCanvas::Clear(int color) {
@@ -183,8 +185,8 @@ void csGLCanvas::DrawImage(const void* key, const uint8_t* rgba, int imageW, int
   if (!Drawing() || !rgba || imageW <= 0 || imageH <= 0 || w <= 0 || h <= 0) return;
   GLuint texture = TextureFor(key, rgba, imageW, imageH);
   batch.AddTextured(texture, csQuadBatch::Fill::Texture, static_cast<float>(x),
-                    static_cast<float>(y), static_cast<float>(w), static_cast<float>(h), 0, 0, 1,
-                    1, FindRGB(kOpaque, kOpaque, kOpaque));
+                    static_cast<float>(y), static_cast<float>(w), static_cast<float>(h), 0, 0, 1, 1,
+                    FindRGB(kOpaque, kOpaque, kOpaque));
 }
 
 GLuint csGLCanvas::TextureFor(const void* key, const uint8_t* rgba, int width, int height) {

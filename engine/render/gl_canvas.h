@@ -37,8 +37,8 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   void DrawBox(int x, int y, int w, int h, int color) override;
   void Write(iFont* font, int x, int y, int fg, int bg, const char* text,
              unsigned flags = 0) override;
-  void DrawImage(const void* key, const uint8_t* rgba, int imageW, int imageH, int x, int y,
-                 int w, int h) override;
+  void DrawImage(const void* key, const uint8_t* rgba, int imageW, int imageH, int x, int y, int w,
+                 int h) override;
   int GetWidth() override;
   int GetHeight() override;
   iFontServer* GetFontServer() override;

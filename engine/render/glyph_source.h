@@ -9,9 +9,9 @@
 #include "engine/render/utf8.h"
 
 struct csGlyph {
-  int left = 0;     // pixels from the pen position to the bitmap's left column
-  int top = 0;      // pixels from the baseline up to the bitmap's top row
-  int width = 0;    // bitmap size in pixels
+  int left = 0;   // pixels from the pen position to the bitmap's left column
+  int top = 0;    // pixels from the baseline up to the bitmap's top row
+  int width = 0;  // bitmap size in pixels
   int height = 0;
   long advance = 0;               // pen advance, 26.6 fixed point
   std::vector<uint8_t> coverage;  // width * height bytes, top row first

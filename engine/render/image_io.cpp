@@ -18,8 +18,7 @@ constexpr int kChannels = 4;
 
 class Image : public scfImplementation<Image, iImage> {
  public:
-  Image(int w, int h, std::vector<uint8_t> pixels)
-      : width(w), height(h), rgba(std::move(pixels)) {}
+  Image(int w, int h, std::vector<uint8_t> pixels) : width(w), height(h), rgba(std::move(pixels)) {}
   int GetWidth() const override { return width; }
   int GetHeight() const override { return height; }
   const uint8_t* GetRGBA() const override { return rgba.data(); }

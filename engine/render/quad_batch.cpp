@@ -152,7 +152,8 @@ void csQuadBatch::AddQuad(float x, float y, float w, float h, float u0, float v0
   if (!program) return;
   if (vertices.size() + kVerticesPerQuad > kMaxQuads * kVerticesPerQuad) Flush();
   auto c = static_cast<uint32_t>(color);
-  uint8_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF, a = (c >> 24) & 0xFF;
+  uint8_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF,
+          a = 255 - ((c >> 24) & 0xFF);  // top byte: transparency
   float f = FillCode(fill);
   Vertex tl{x, y, u0, v0, {r, g, b, a}, f};
   Vertex tr{x + w, y, u1, v0, {r, g, b, a}, f};

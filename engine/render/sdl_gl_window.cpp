@@ -53,6 +53,15 @@ bool csSdlGLWindow::Open(const csVideoOptions& options, std::string& error) {
     return false;
   }
   videoStarted = true;
+  // With no display SDL quietly falls back to a driver without a screen; a
+  // window that nobody can see is a failure for the window driver.
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (options.driver != csVideoDriver::Offscreen && current &&
+      (std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0)) {
+    error = "no display to open a window on (try --video=offscreen)";
+    Close();
+    return false;
+  }
 
   RequestCoreContext();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;

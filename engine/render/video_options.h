@@ -16,7 +16,6 @@ struct csVideoOptions {
 
 // Reads --video, --mode and --fullscreen; a missing parser or option keeps
 // the default. False with `error` set when a value is malformed.
-bool csReadVideoOptions(const iCommandLineParser* cmdline, csVideoOptions& out,
-                        std::string& error);
+bool csReadVideoOptions(const iCommandLineParser* cmdline, csVideoOptions& out, std::string& error);
 
 const char* csVideoDriverName(csVideoDriver driver);

@@ -36,7 +36,8 @@ struct iCelParameterBlock : public virtual iBase {
 };
 
 // A parameter block filled by its maker.
-class celGenericParameterBlock : public scfImplementation<celGenericParameterBlock, iCelParameterBlock> {
+class celGenericParameterBlock
+    : public scfImplementation<celGenericParameterBlock, iCelParameterBlock> {
  public:
   void Set(csStringID id, celData value) {
     for (auto& p : params)

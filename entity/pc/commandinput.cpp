@@ -33,7 +33,8 @@ bool celPcCommandInput::Bind(const char* trigger, const char* command) {
 }
 
 bool celPcCommandInput::RemoveBind(const char* trigger) {
-  return trigger && std::erase_if(binds, [&](const Binding& b) { return b.trigger == trigger; }) > 0;
+  return trigger &&
+         std::erase_if(binds, [&](const Binding& b) { return b.trigger == trigger; }) > 0;
 }
 
 const char* celPcCommandInput::GetBind(const char* trigger) const {

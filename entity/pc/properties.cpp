@@ -68,11 +68,21 @@ void celPcProperties::DumpState(nlohmann::json& entity) {
   out = nlohmann::json::object();
   for (const Property& p : properties) {
     switch (p.value.type) {
-      case CEL_DATA_LONG: out[p.name] = p.value.longValue; break;
-      case CEL_DATA_FLOAT: out[p.name] = p.value.floatValue; break;
-      case CEL_DATA_BOOL: out[p.name] = p.value.boolValue; break;
-      case CEL_DATA_STRING: out[p.name] = p.value.stringValue; break;
-      default: out[p.name] = nullptr; break;
+      case CEL_DATA_LONG:
+        out[p.name] = p.value.longValue;
+        break;
+      case CEL_DATA_FLOAT:
+        out[p.name] = p.value.floatValue;
+        break;
+      case CEL_DATA_BOOL:
+        out[p.name] = p.value.boolValue;
+        break;
+      case CEL_DATA_STRING:
+        out[p.name] = p.value.stringValue;
+        break;
+      default:
+        out[p.name] = nullptr;
+        break;
     }
   }
 }

@@ -7,7 +7,8 @@ constexpr float kFontSize = 9.0f;
 
 celPcTooltip::celPcTooltip(iObjectRegistry* reg)
     : celPcCommon(reg), canvas(csQueryRegistry<iGraphics2D>(reg)) {
-  if (canvas && canvas->GetFontServer()) font = canvas->GetFontServer()->LoadFont(kFontName, kFontSize);
+  if (canvas && canvas->GetFontServer())
+    font = canvas->GetFontServer()->LoadFont(kFontName, kFontSize);
 }
 
 void celPcTooltip::Show(int px, int py) {

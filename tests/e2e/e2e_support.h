@@ -1,0 +1,55 @@
+// Runs the built program as a player would and reads what it left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int exitStatus = -1;
+  std::string output;
+};
+
+// Runs the program with `args` (a shell-quoted string) and captures its
+// standard output and exit status.
+// `env` is put before the program, as in "env -u DISPLAY".
+inline ProgramRun RunProgram(const std::string& args, const std::string& env = "") {
+  ProgramRun run;
+  std::string command = env + " ALSOFT_DRIVERS=null " + KELVOX_BINARY +
+                        " --data-dir=" KELVOX_DATA_DIR " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) run.output.append(buf, n);
+  int status = pclose(pipe);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A temporary directory removed with its files at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/kelvox-e2e-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string File(const std::string& name) const { return path + "/" + name; }
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::ofstream(File(name)) << text;
+    return File(name);
+  }
+  std::string path;
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  const unsigned char* At(int x, int y) const { return &rgba[(y * width + x) * 4]; }
+};
+
+bool LoadPng(const std::string& path, Image& image);

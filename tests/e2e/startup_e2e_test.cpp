@@ -1,0 +1,58 @@
+// The program started as a player would: the first picture, help, bad input.
+#include "e2e_support.h"
+
+namespace {
+
+TEST(StartupE2ETest, FirstPictureIsLoadingWhiteAndCentredOnBlack) {
+  TempDir dir;
+  std::string script = dir.Write("s.txt", "0 screenshot " + dir.File("loading.png") + "\n1 quit\n");
+  ProgramRun run =
+      RunProgram("--video=offscreen --mode=640x480 --fixed-step=16 --script=" + script);
+  Image image;
+  ASSERT_TRUE(LoadPng(dir.File("loading.png"), image)) << run.output;
+  ASSERT_EQ(image.width, 640);
+  ASSERT_EQ(image.height, 480);
+
+  int minX = image.width, maxX = -1, minY = image.height, maxY = -1, coloured = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned char* p = image.At(x, y);
+      if (p[0] != p[1] || p[1] != p[2]) ++coloured;
+      if (p[0] > 200) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    }
+  EXPECT_EQ(coloured, 0) << "only black, white and grey edges";
+  ASSERT_GE(maxX, 0) << "no white text";
+  EXPECT_EQ(image.At(5, 5)[0], 0);
+  EXPECT_EQ(image.At(635, 475)[0], 0);
+  // The inked text sits inside its measured box, centred by integer halving.
+  EXPECT_NEAR((minX + maxX) / 2.0, 320, 6);
+  EXPECT_NEAR((minY + maxY) / 2.0, 240, 8);
+  EXPECT_GT(maxX - minX, 60) << "\"Loading...\" is a readable size";
+}
+
+TEST(StartupE2ETest, HelpOpensNothingAndExitsZero) {
+  ProgramRun run = RunProgram("--help --video=opengl");
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(run.output.find("--fixed-step=MS"), std::string::npos);
+}
+
+TEST(StartupE2ETest, MalformedScriptNamesItsLineBeforeAnythingOpens) {
+  TempDir dir;
+  std::string script = dir.Write("bad.txt", "0 screenshot a.png\n\n12 press f\n");
+  ProgramRun run = RunProgram("--video=offscreen --script=" + script);
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.output.find("line 3: unknown command 'press'"), std::string::npos) << run.output;
+}
+
+TEST(StartupE2ETest, OpenGLWithoutADisplayFailsCleanly) {
+  ProgramRun run = RunProgram("--video=opengl --frames=1", "env -u DISPLAY -u WAYLAND_DISPLAY");
+  if (run.exitStatus == 0) GTEST_SKIP() << "a display is available here";
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.output.find("ERROR [KELVOX]: Error opening system!"), std::string::npos)
+      << run.output;
+}
+
+}  // namespace

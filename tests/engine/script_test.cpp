@@ -1,0 +1,114 @@
+// The script format of --script and the framework's options.
+#include "engine/app/script.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/api/event.h"
+#include "engine/app/options.h"
+
+namespace {
+
+TEST(ScriptTest, ParsesEveryCommandSortedByFrame) {
+  std::vector<csScriptCommand> cmds;
+  std::string error;
+  ASSERT_TRUE(
+      csParseScript("# a comment\n"
+                    "\n"
+                    "5 key down up\n"
+                    "0 screenshot out.png   # trailing comment\n"
+                    "5 key up escape\n"
+                    "7 click 10 20\n"
+                    "8 dump state.json\n"
+                    "9 quit\n",
+                    cmds, error))
+      << error;
+  ASSERT_EQ(cmds.size(), 6u);
+  EXPECT_EQ(cmds[0].kind, csScriptCommand::Screenshot);
+  EXPECT_EQ(cmds[0].path, "out.png");
+  EXPECT_EQ(cmds[1].kind, csScriptCommand::KeyDown);
+  EXPECT_EQ(cmds[1].key, CSKEY_UP);
+  EXPECT_EQ(cmds[2].kind, csScriptCommand::KeyUp) << "same frame keeps the file's order";
+  EXPECT_EQ(cmds[2].key, CSKEY_ESC);
+  EXPECT_EQ(cmds[3].x, 10);
+  EXPECT_EQ(cmds[3].y, 20);
+  EXPECT_EQ(cmds[4].kind, csScriptCommand::Dump);
+  EXPECT_EQ(cmds[5].kind, csScriptCommand::Quit);
+  EXPECT_EQ(cmds[5].frame, 9u);
+}
+
+struct BadLine {
+  const char* text;
+  const char* error;
+};
+
+class BadScriptTest : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadScriptTest, NamesTheLineAndTheProblem) {
+  std::vector<csScriptCommand> cmds;
+  std::string error;
+  EXPECT_FALSE(csParseScript(GetParam().text, cmds, error));
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadScriptTest,
+    testing::Values(BadLine{"x key down a\n", "line 1: frame number expected, found 'x'"},
+                    BadLine{"-1 quit\n", "line 1: frame number expected, found '-1'"},
+                    BadLine{"1 quit\n2\n", "line 2: command expected after the frame number"},
+                    BadLine{"\n\n3 jump\n", "line 3: unknown command 'jump'"},
+                    BadLine{"1 key sideways a\n",
+                            "line 1: key direction must be 'down' or 'up', found 'sideways'"},
+                    BadLine{"1 key down capslock\n", "line 1: unknown key name 'capslock'"},
+                    BadLine{"1 key down A\n", "line 1: unknown key name 'A'"},
+                    BadLine{"1 key down\n", "line 1: usage: <frame> key down|up <name>"},
+                    BadLine{"1 click 10\n", "line 1: usage: <frame> click <x> <y>"},
+                    BadLine{"1 click 10 -4\n", "line 1: click needs two pixel coordinates"},
+                    BadLine{"1 screenshot\n", "line 1: usage: <frame> screenshot <path.png>"},
+                    BadLine{"1 quit now\n", "line 1: usage: <frame> quit"},
+                    BadLine{"99999999999999999999999 quit\n",
+                            "line 1: frame number expected, found '99999999999999999999999'"}));
+
+TEST(OptionsTest, ReadsEveryOption) {
+  const char* argv[] = {"kelvox",          "--video=offscreen", "--mode=640x480", "--fullscreen",
+                        "--fixed-step=16", "--frames=30",       "--script=s.txt", "--data-dir=/"};
+  csFrameworkOptions opts;
+  std::string error;
+  ASSERT_TRUE(csParseFrameworkOptions(8, argv, opts, error)) << error;
+  EXPECT_EQ(opts.video, "offscreen");
+  EXPECT_EQ(opts.width, 640);
+  EXPECT_EQ(opts.height, 480);
+  EXPECT_TRUE(opts.fullscreen);
+  EXPECT_EQ(opts.fixedStepMs, 16u);
+  EXPECT_EQ(opts.frames, 30u);
+  EXPECT_EQ(opts.scriptPath, "s.txt");
+  EXPECT_EQ(opts.dataDir, "/");
+  EXPECT_FALSE(opts.help);
+}
+
+TEST(OptionsTest, HelpWinsOverBadOptions) {
+  const char* argv[] = {"kelvox", "--video=nope", "--help"};
+  csFrameworkOptions opts;
+  std::string error;
+  EXPECT_TRUE(csParseFrameworkOptions(3, argv, opts, error));
+  EXPECT_TRUE(opts.help);
+}
+
+class BadOptionTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(BadOptionTest, IsRefused) {
+  const char* argv[] = {"kelvox", GetParam()};
+  csFrameworkOptions opts;
+  std::string error;
+  EXPECT_FALSE(csParseFrameworkOptions(2, argv, opts, error));
+  EXPECT_FALSE(error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadOptionTest,
+                         testing::Values("--video=", "--video=directx", "--mode=800x",
+                                         "--mode=x600", "--mode=-800x600", "--mode=99999x600",
+                                         "--fixed-step=0", "--fixed-step=abc", "--fixed-step=5000",
+                                         "--frames=0", "--frames=-3",
+                                         "--data-dir=/nonexistent/kelvox", "--fullscreen=maybe",
+                                         "--unknown", "stray"));
+
+}  // namespace

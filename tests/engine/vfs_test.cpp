@@ -1,0 +1,462 @@
+// The virtual file system on a data set the test makes in a temporary
+// directory: reads, refusals of paths that try to leave the data set, mount
+// syntax, path joining, and making the VFS object again and again.
+#include "engine/api/vfs.h"
+
+#include <gtest/gtest.h>
+#include <physfs.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/api/builtin_plugins.h"
+#include "engine/api/cmdline.h"
+#include "engine/api/objreg.h"
+#include "engine/api/plugin.h"
+#include "engine/api/reporter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kVfsId = "crystalspace.kernel.vfs";
+constexpr const char* kReporterId = "crystalspace.utilities.reporter";
+constexpr const char* kRootToken = "@root";    // replaced by the test's temporary directory
+constexpr size_t kLargeFileSize = 300 * 1024;  // several read chunks
+
+// Records every report instead of printing it.
+class ReportLog : public scfImplementation<ReportLog, iReporterListener> {
+ public:
+  struct Entry {
+    int severity;
+    std::string msgId;
+    std::string text;
+  };
+  void Report(int severity, const char* msgId, const char* text) override {
+    entries.push_back({severity, msgId ? msgId : "", text});
+  }
+  // How many reports of `severity` from the VFS mention `needle`.
+  int Count(int severity, const std::string& needle) const {
+    int n = 0;
+    for (const Entry& e : entries)
+      if (e.severity == severity && e.msgId == kVfsId && e.text.find(needle) != std::string::npos)
+        ++n;
+    return n;
+  }
+  std::vector<Entry> entries;
+};
+
+// A command line whose program directory the test chooses.
+class FakeCommandLine : public scfImplementation<FakeCommandLine, iCommandLineParser> {
+ public:
+  FakeCommandLine(std::string dir, std::optional<std::string> dataDir)
+      : appDir(std::move(dir)), dataDirOption(std::move(dataDir)) {}
+  const char* GetOption(const char* name) const override {
+    return std::string(name) == "data-dir" && dataDirOption ? dataDirOption->c_str() : nullptr;
+  }
+  bool GetBoolOption(const char*) const override { return false; }
+  const char* GetAppDir() const override { return appDir.c_str(); }
+
+ private:
+  std::string appDir;
+  std::optional<std::string> dataDirOption;
+};
+
+// Changes the current directory for one scope.
+class ScopedCurrentDir {
+ public:
+  explicit ScopedCurrentDir(const fs::path& dir) : saved(fs::current_path()) {
+    fs::current_path(dir);
+  }
+  ~ScopedCurrentDir() { fs::current_path(saved); }
+
+ private:
+  fs::path saved;
+};
+
+std::string Replace(std::string text, const std::string& token, const std::string& value) {
+  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at))
+    text.replace(at, token.size(), value), at += value.size();
+  return text;
+}
+
+std::string LargeContent() {
+  std::string bytes(kLargeFileSize, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+  return bytes;
+}
+
+// The data set every test starts from, relative to <root>/data.
+const std::map<std::string, std::string>& DataFiles() {
+  static const std::map<std::string, std::string> files = {
+      {"level/world", "<world><region name=\"main\"/></world>\n"},
+      {"model/ant.bin", std::string("CAL\0\x01\xff\0end", 10)},
+      {"empty", ""},
+      {"music/long.ogg", LargeContent()},
+  };
+  return files;
+}
+
+const std::string kSecret = "outside the data set";
+
+class VfsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kelvox-vfs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    data = root / "data";
+    for (const auto& [name, content] : DataFiles()) WriteFile(data / name, content);
+    WriteFile(root / "outside" / "secret.txt", kSecret);
+    fs::create_symlink("../outside/secret.txt", data / "leak");
+    fs::create_directory_symlink("../outside", data / "leakdir");
+
+    csRegisterReporterPlugins();
+    csRegisterVfsPlugin();
+    registry = csCreateObjectRegistry();
+    csRef<iBase> reporterObject(csPluginCatalogue::Create(kReporterId, registry));
+    csRef<iReporter> reporter(scfQueryInterface<iReporter>(reporterObject));
+    ASSERT_TRUE(reporter);
+    registry->Register(reporterObject, "iReporter");
+    log.AttachNew(csPtr<ReportLog>(new ReportLog));
+    reporter->AddListener(log);
+  }
+
+  void TearDown() override {
+    vfs = nullptr;
+    registry->Clear();
+    registry = nullptr;
+    fs::remove_all(root);
+  }
+
+  static void WriteFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+
+  void UseCommandLine(std::vector<std::string> args) {
+    args.insert(args.begin(), "kelvox");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    csRef<iCommandLineParser> cmdline(csCreateCommandLineParser(int(argv.size()), argv.data()));
+    registry->Register(cmdline, "iCommandLineParser");
+  }
+  void UseDataDirOption() { UseCommandLine({"--data-dir=" + data.string()}); }
+
+  // A VFS made the way the plug-in manager makes it; null when Initialize fails.
+  csRef<iVFS> CreateVfs() {
+    csRef<iBase> plugin(csPluginCatalogue::Create(kVfsId, registry));
+    csRef<iComponent> component(scfQueryInterface<iComponent>(plugin));
+    if (!component || !component->Initialize(registry)) return nullptr;
+    return csRef<iVFS>(scfQueryInterface<iVFS>(plugin));
+  }
+
+  std::string Resolve(const std::string& text) const {
+    return Replace(text, kRootToken, root.string());
+  }
+
+  static std::string Content(iDataBuffer* buffer) {
+    return std::string(buffer->GetData(), buffer->GetSize());
+  }
+
+  fs::path root, data;
+  csRef<iObjectRegistry> registry;
+  csRef<ReportLog> log;
+  csRef<iVFS> vfs;
+};
+
+// ---- reading the data set --------------------------------------------------
+
+struct ReadCase {
+  const char* name;
+  const char* path;
+  const char* file;  // relative to the data directory
+};
+
+class VfsReadTest : public VfsTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(VfsReadTest, ReadsWholeFileWithTrailingZero) {
+  UseDataDirOption();
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  csRef<iDataBuffer> buffer(vfs->ReadFile(GetParam().path));
+  ASSERT_TRUE(buffer) << vfs->GetLastError();
+  EXPECT_EQ(Content(buffer), DataFiles().at(GetParam().file));
+  EXPECT_EQ(buffer->GetData()[buffer->GetSize()], '\0');
+  EXPECT_STREQ(vfs->GetLastError(), "");
+  EXPECT_TRUE(vfs->Exists(GetParam().path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataSet, VfsReadTest,
+    ::testing::Values(ReadCase{"text", "/this/level/world", "level/world"},
+                      ReadCase{"binary_with_zeros", "/this/model/ant.bin", "model/ant.bin"},
+                      ReadCase{"empty", "/this/empty", "empty"},
+                      ReadCase{"larger_than_a_read_chunk", "/this/music/long.ogg",
+                               "music/long.ogg"},
+                      ReadCase{"doubled_slashes_and_dots", "//this/./level//world", "level/world"},
+                      ReadCase{"no_leading_slash", "this/level/world", "level/world"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- paths that try to leave the data set ----------------------------------
+
+struct RefusedCase {
+  const char* name;
+  const char* path;  // kRootToken stands for the temporary directory
+};
+
+class VfsRefusedTest : public VfsTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(VfsRefusedTest, RefusesAndReportsNamingThePath) {
+  UseDataDirOption();
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  std::string path = Resolve(GetParam().path);
+
+  csRef<iDataBuffer> buffer(vfs->ReadFile(path.c_str()));
+  EXPECT_FALSE(buffer) << "read: " << Content(buffer);
+  EXPECT_NE(std::string(vfs->GetLastError()).find(path), std::string::npos) << vfs->GetLastError();
+  EXPECT_EQ(log->Count(CS_REPORTER_SEVERITY_WARNING, path), 1);
+  EXPECT_FALSE(vfs->Exists(path.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Escapes, VfsRefusedTest,
+    ::testing::Values(RefusedCase{"parent_out_of_mount", "/this/../outside/secret.txt"},
+                      RefusedCase{"parent_deep", "/this/level/../../outside/secret.txt"},
+                      RefusedCase{"parent_staying_inside", "/this/level/../level/world"},
+                      RefusedCase{"absolute_real_path", "@root/outside/secret.txt"},
+                      RefusedCase{"real_path_of_data_file", "@root/data/level/world"},
+                      RefusedCase{"file_link_out", "/this/leak"},
+                      RefusedCase{"directory_link_out", "/this/leakdir/secret.txt"},
+                      RefusedCase{"backslashes", "/this\\..\\outside\\secret.txt"},
+                      RefusedCase{"drive_letter", "C:/outside/secret.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- missing files ----------------------------------------------------------
+
+class VfsMissingTest : public VfsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VfsMissingTest, FailsNamingThePathWithoutWarning) {
+  UseDataDirOption();
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  csRef<iDataBuffer> buffer(vfs->ReadFile(GetParam()));
+  EXPECT_FALSE(buffer);
+  EXPECT_NE(std::string(vfs->GetLastError()).find(GetParam()), std::string::npos)
+      << vfs->GetLastError();
+  EXPECT_EQ(log->Count(CS_REPORTER_SEVERITY_WARNING, ""), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Missing, VfsMissingTest,
+                         ::testing::Values("/this/level/nothing", "/this/nodir/world",
+                                           "/this/level", "/this"));
+
+TEST_F(VfsTest, ExistsTellsFilesAndDirectoriesFromMissingOnes) {
+  UseDataDirOption();
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  EXPECT_TRUE(vfs->Exists("/this/level"));
+  EXPECT_TRUE(vfs->Exists("/this/level/world"));
+  EXPECT_FALSE(vfs->Exists("/this/level/nothing"));
+  EXPECT_EQ(log->entries.size(), 0u) << "Exists reports nothing";
+}
+
+// ---- mounting -----------------------------------------------------------------
+
+struct MountCase {
+  const char* name;
+  const char* realPath;  // kRootToken stands for the temporary directory
+  const char* cwd;       // current directory while mounting, relative to the root
+};
+
+class VfsMountTest : public VfsTest, public ::testing::WithParamInterface<MountCase> {};
+
+TEST_P(VfsMountTest, MountsRealPathSpellings) {
+  UseDataDirOption();  // the same directory is also /this
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  {
+    ScopedCurrentDir cwd(root / GetParam().cwd);
+    ASSERT_TRUE(vfs->Mount("cel", Resolve(GetParam().realPath).c_str())) << vfs->GetLastError();
+  }
+  // The current directory is back where it was; the mount must not follow it.
+  csRef<iDataBuffer> viaCel(vfs->ReadFile("/cel/level/world"));
+  ASSERT_TRUE(viaCel) << vfs->GetLastError();
+  EXPECT_EQ(Content(viaCel), DataFiles().at("level/world"));
+  csRef<iDataBuffer> viaThis(vfs->ReadFile("/this/model/ant.bin"));
+  ASSERT_TRUE(viaThis) << vfs->GetLastError();
+  EXPECT_EQ(Content(viaThis), DataFiles().at("model/ant.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Syntax, VfsMountTest,
+                         ::testing::Values(MountCase{"current_dir", "$.$/", "data"},
+                                           MountCase{"current_dir_subdir", "$.$/data$/", "."},
+                                           MountCase{"cs_separators", "@root$/data$/", "outside"},
+                                           MountCase{"plain_absolute", "@root/data", "outside"},
+                                           MountCase{"plain_trailing_slash", "@root/data/",
+                                                     "outside"},
+                                           MountCase{"plain_relative", "outside/../data", "."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VfsTest, MountFailuresNameTheDirectory) {
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  for (std::string bad : {Resolve("@root/absent"), Resolve("@root/outside/secret.txt")}) {
+    EXPECT_FALSE(vfs->Mount("/m", bad.c_str())) << bad;
+    EXPECT_NE(std::string(vfs->GetLastError()).find(bad), std::string::npos) << vfs->GetLastError();
+  }
+  EXPECT_FALSE(vfs->Mount("/..", data.c_str())) << "a mount point above the root";
+}
+
+TEST_F(VfsTest, UnmountTakesTheDirectoryAway) {
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  std::string outside = (root / "outside").string();
+  ASSERT_TRUE(vfs->Mount("/extra", outside.c_str()));
+  EXPECT_TRUE(csRef<iDataBuffer>(vfs->ReadFile("/extra/secret.txt")));
+  EXPECT_TRUE(vfs->Unmount("/extra", outside.c_str()));
+  EXPECT_FALSE(csRef<iDataBuffer>(vfs->ReadFile("/extra/secret.txt")));
+  EXPECT_FALSE(vfs->Unmount("/extra", outside.c_str())) << "already gone";
+
+  // Without a real path, every directory at the mount point goes.
+  ASSERT_TRUE(vfs->Mount("/extra", outside.c_str()));
+  ASSERT_TRUE(vfs->Mount("/extra", data.c_str()));
+  EXPECT_TRUE(vfs->Exists("/extra/secret.txt") && vfs->Exists("/extra/level/world"));
+  EXPECT_TRUE(vfs->Unmount("/extra", nullptr));
+  EXPECT_FALSE(vfs->Exists("/extra/secret.txt") || vfs->Exists("/extra/level/world"));
+}
+
+// ---- choosing the data directory ---------------------------------------------
+
+TEST_F(VfsTest, DataDirOptionThatIsNoDirectoryFailsWithError) {
+  for (std::string bad : {Resolve("@root/absent"), Resolve("@root/outside/secret.txt")}) {
+    registry->Unregister(registry->Get("iCommandLineParser"), "iCommandLineParser");
+    UseCommandLine({"--data-dir=" + bad});
+    EXPECT_FALSE(CreateVfs()) << bad;
+    EXPECT_EQ(log->Count(CS_REPORTER_SEVERITY_ERROR, bad), 1) << bad;
+  }
+}
+
+TEST_F(VfsTest, DataBesideTheProgramIsMountedWithoutOption) {
+  csRef<iCommandLineParser> cmdline;
+  cmdline.AttachNew(
+      csPtr<iCommandLineParser>(new FakeCommandLine(root.string() + "/", std::nullopt)));
+  registry->Register(cmdline, "iCommandLineParser");
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  csRef<iDataBuffer> buffer(vfs->ReadFile("/this/level/world"));
+  ASSERT_TRUE(buffer) << vfs->GetLastError();
+  EXPECT_EQ(Content(buffer), DataFiles().at("level/world"));
+}
+
+TEST_F(VfsTest, DataDirOptionWinsOverDataBesideTheProgram) {
+  csRef<iCommandLineParser> cmdline;
+  cmdline.AttachNew(csPtr<iCommandLineParser>(
+      new FakeCommandLine(root.string() + "/", (root / "outside").string())));
+  registry->Register(cmdline, "iCommandLineParser");
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  csRef<iDataBuffer> secret(vfs->ReadFile("/this/secret.txt"));
+  ASSERT_TRUE(secret) << vfs->GetLastError();
+  EXPECT_EQ(Content(secret), kSecret);
+  EXPECT_FALSE(vfs->Exists("/this/level/world"));
+}
+
+TEST_F(VfsTest, InitialisesWithoutCommandLine) {
+  vfs = CreateVfs();
+  EXPECT_TRUE(vfs);
+}
+
+// ---- PhysicsFS is one per process ----------------------------------------------
+
+TEST_F(VfsTest, RecreatedObjectReadsAgainAndLeavesNothingBehind) {
+  UseDataDirOption();
+  for (int round = 0; round < 3; ++round) {
+    csRef<iVFS> fresh(CreateVfs());
+    ASSERT_TRUE(fresh) << "round " << round;
+    EXPECT_TRUE(csRef<iDataBuffer>(fresh->ReadFile("/this/level/world"))) << "round " << round;
+  }
+  EXPECT_FALSE(PHYSFS_isInit()) << "the last VFS object shuts PhysicsFS down";
+}
+
+TEST_F(VfsTest, LiveObjectsKeepTheirMountsWhenAnotherDies) {
+  UseDataDirOption();
+  csRef<iVFS> first(CreateVfs());
+  csRef<iVFS> second(CreateVfs());
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(first->Mount("/extra", (root / "outside").c_str()));
+  EXPECT_TRUE(csRef<iDataBuffer>(second->ReadFile("/extra/secret.txt")))
+      << "PhysicsFS mounts are shared";
+
+  first = nullptr;
+  EXPECT_TRUE(PHYSFS_isInit());
+  EXPECT_TRUE(csRef<iDataBuffer>(second->ReadFile("/this/level/world")))
+      << "/this was mounted by both, and one user is left";
+  EXPECT_FALSE(csRef<iDataBuffer>(second->ReadFile("/extra/secret.txt")))
+      << "the dead object's own mount went with it";
+
+  second = nullptr;
+  EXPECT_FALSE(PHYSFS_isInit());
+}
+
+// ---- joining paths ---------------------------------------------------------------
+
+struct JoinCase {
+  const char* dir;
+  const char* relative;
+  const char* expected;  // null: the join climbs above the root
+};
+
+void PrintTo(const JoinCase& c, std::ostream* os) {
+  *os << '"' << c.dir << "\" + \"" << c.relative << '"';
+}
+
+class VfsJoinPathTest : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(VfsJoinPathTest, Joins) {
+  const JoinCase& c = GetParam();
+  std::string out = "untouched";
+  bool ok = csVfsJoinPath(c.dir, c.relative, out);
+  if (c.expected) {
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(out, c.expected);
+  } else {
+    EXPECT_FALSE(ok) << "gave " << out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VfsJoinPathTest,
+    ::testing::Values(JoinCase{"/this/model", "ant.cfg", "/this/model/ant.cfg"},
+                      JoinCase{"/this/model/", "skin/ant.png", "/this/model/skin/ant.png"},
+                      JoinCase{"/this/level", "../model/fire", "/this/model/fire"},
+                      JoinCase{"/this/level", "./a/./b/.", "/this/level/a/b"},
+                      JoinCase{"/this//level", "a//b", "/this/level/a/b"},
+                      JoinCase{"/this/level", "", "/this/level"},
+                      JoinCase{"/this/level", "/this/music/x.ogg", "/this/music/x.ogg"},
+                      JoinCase{"/this/level", "/this/../cel//x", "/cel/x"},
+                      JoinCase{"/a/b", "c/../../d", "/a/d"}, JoinCase{"/this", "..", "/"},
+                      JoinCase{"/", ".", "/"}, JoinCase{"/this", "../..", nullptr},
+                      JoinCase{"/", "..", nullptr},
+                      JoinCase{"/this/level", "../../../etc/passwd", nullptr},
+                      JoinCase{"/this/level", "/../etc/passwd", nullptr},
+                      JoinCase{"/this/level", "a/../../../..", nullptr}));
+
+// ---- data buffers ---------------------------------------------------------------
+
+TEST(DataBufferTest, HoldsBytesWithUncountedZero) {
+  for (std::string bytes : {std::string(), std::string("ab\0c", 4)}) {
+    csRef<iDataBuffer> buffer(csCreateDataBuffer(std::vector<char>(bytes.begin(), bytes.end())));
+    ASSERT_EQ(buffer->GetSize(), bytes.size());
+    EXPECT_EQ(std::string(buffer->GetData(), buffer->GetSize()), bytes);
+    EXPECT_EQ(buffer->GetData()[bytes.size()], '\0');
+  }
+}
+
+}  // namespace
