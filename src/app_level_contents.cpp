@@ -1,8 +1,6 @@
-// The builders of the level's contents: the player, the projectile and the
-// enemy spawner. Each arrives with its entity and behaviour; until then a
-// game has none of it.
+// The builders of the projectile and the enemy spawner. Each arrives with
+// its entity and behaviour; until then a game has neither.
 #include "src/app.h"
 
-bool MainApp::CreatePlayer() { return true; }
 bool MainApp::CreateWeapon() { return true; }
 bool MainApp::CreateBad() { return true; }

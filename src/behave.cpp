@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "src/blevel.h"
+#include "src/bplayer.h"
 
 BehaviourLayer::BehaviourLayer(iCelPlLayer* physicalLayer) : physicalLayer(physicalLayer) {}
 
@@ -15,8 +16,10 @@ iCelBehaviour* BehaviourLayer::CreateBehaviour(iCelEntity* entity, const char* n
   BehaviourCommon* behaviour = nullptr;
   if (std::strcmp(name, "level_behave") == 0)
     behaviour = new BehaviourLevel(entity, this, physicalLayer);
-  // "player_behave", "bad_behave", "weapon_behave", "shoot_behave" and
-  // "spawn_behave" join this list as their behaviours are written.
+  else if (std::strcmp(name, "player_behave") == 0)
+    behaviour = new BehaviourPlayer(entity, this, physicalLayer);
+  // "bad_behave", "weapon_behave", "shoot_behave" and "spawn_behave" join
+  // this list as their behaviours are written.
   if (!behaviour) return nullptr;
   entity->SetBehaviour(behaviour);
   behaviour->DecRef();  // the entity is the only owner now

@@ -28,7 +28,9 @@ struct csVector3 {
   bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 };
 
-inline float csDot(const csVector3& a, const csVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float csDot(const csVector3& a, const csVector3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline csVector3 csCross(const csVector3& a, const csVector3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -112,7 +114,9 @@ class csReversibleTransform {
       : o2t(thisToOther), origin(origin) {}
 
   csVector3 This2Other(const csVector3& local) const { return o2t * local + origin; }
-  csVector3 Other2This(const csVector3& world) const { return o2t.GetTranspose() * (world - origin); }
+  csVector3 Other2This(const csVector3& world) const {
+    return o2t.GetTranspose() * (world - origin);
+  }
   const csVector3& GetOrigin() const { return origin; }
   void SetOrigin(const csVector3& o) { origin = o; }
   const csMatrix3& GetThis2Other() const { return o2t; }

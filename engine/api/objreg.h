@@ -18,7 +18,6 @@ struct iObjectRegistry : public virtual iBase {
 
 csPtr<iObjectRegistry> csCreateObjectRegistry();
 
-
 template <class T>
 csPtr<T> csQueryRegistry(iObjectRegistry* reg) {
   if (!reg) return csPtr<T>(nullptr);

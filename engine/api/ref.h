@@ -26,24 +26,24 @@ constexpr bool scfCompatibleVersion(scfInterfaceVersion wanted, scfInterfaceVers
          ((wanted & 0x00ffffff) <= (have & 0x00ffffff));
 }
 
-#define SCF_INTERFACE_COMMON(Name, Major, Minor, Micro)                        \
-  static const char* InterfaceName() { return #Name; }                         \
-  static scfInterfaceID InterfaceID() {                                        \
-    static const scfInterfaceID id = scfGetInterfaceID(#Name);                 \
-    return id;                                                                 \
-  }                                                                            \
-  static constexpr scfInterfaceVersion InterfaceVersion() {                    \
-    return SCF_VERSION_MAKE(Major, Minor, Micro);                              \
+#define SCF_INTERFACE_COMMON(Name, Major, Minor, Micro)        \
+  static const char* InterfaceName() { return #Name; }         \
+  static scfInterfaceID InterfaceID() {                        \
+    static const scfInterfaceID id = scfGetInterfaceID(#Name); \
+    return id;                                                 \
+  }                                                            \
+  static constexpr scfInterfaceVersion InterfaceVersion() {    \
+    return SCF_VERSION_MAKE(Major, Minor, Micro);              \
   }
 
 // Declares an interface that derives directly from iBase.
-#define SCF_INTERFACE(Name, Major, Minor, Micro)                               \
-  SCF_INTERFACE_COMMON(Name, Major, Minor, Micro)                              \
+#define SCF_INTERFACE(Name, Major, Minor, Micro)  \
+  SCF_INTERFACE_COMMON(Name, Major, Minor, Micro) \
   using scfParent = iBase;
 
 // Declares an interface that extends another interface.
-#define SCF_INTERFACE_EXTENDS(Name, Parent, Major, Minor, Micro)               \
-  SCF_INTERFACE_COMMON(Name, Major, Minor, Micro)                              \
+#define SCF_INTERFACE_EXTENDS(Name, Parent, Major, Minor, Micro) \
+  SCF_INTERFACE_COMMON(Name, Major, Minor, Micro)                \
   using scfParent = Parent;
 
 struct iBase {
@@ -176,8 +176,7 @@ class csWeakRef {
 namespace scf_detail {
 template <class I>
 void* QueryChain(I* self, scfInterfaceID id, scfInterfaceVersion version) {
-  if (id == I::InterfaceID() && scfCompatibleVersion(version, I::InterfaceVersion()))
-    return self;
+  if (id == I::InterfaceID() && scfCompatibleVersion(version, I::InterfaceVersion())) return self;
   if constexpr (std::is_same_v<typename I::scfParent, void>) {
     return nullptr;
   } else {

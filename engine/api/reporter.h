@@ -34,7 +34,8 @@ struct iStandardReporterListener : public virtual iReporterListener {
 // Reports through the registry's reporter, or straight to standard output
 // in the listener's format when there is no reporter yet.
 void csReport(iObjectRegistry* reg, int severity, const char* msgId, const char* fmt, ...);
-void csReportV(iObjectRegistry* reg, int severity, const char* msgId, const char* fmt, va_list args);
+void csReportV(iObjectRegistry* reg, int severity, const char* msgId, const char* fmt,
+               va_list args);
 
 // The line the standard listener prints for one report, without line end.
 const char* csSeverityName(int severity);

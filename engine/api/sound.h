@@ -1,6 +1,8 @@
 // Sound: streams decoded from data, sources that play them, the renderer.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/api/ref.h"
 
 struct iDataBuffer;
@@ -8,21 +10,35 @@ struct iDataBuffer;
 enum { CS_SNDSYS_STREAM_DONTLOOP = 0, CS_SNDSYS_STREAM_LOOP = 1 };
 enum { CS_SND3D_DISABLE = 0, CS_SND3D_RELATIVE = 1, CS_SND3D_ABSOLUTE = 2 };
 
-// Decoded sound data read a piece at a time.
+// Decoded sound data read a piece at a time. Positions count frames (one
+// sample of every channel) from the beginning of the data.
 struct iSndSysStream : public virtual iBase {
-  SCF_INTERFACE(iSndSysStream, 1, 0, 0)
+  SCF_INTERFACE(iSndSysStream, 1, 1, 0)
   virtual void Pause() = 0;
+  // Plays on; a stream that ended without looping starts again from the
+  // beginning.
   virtual void Unpause() = 0;
   virtual bool IsPaused() const = 0;
   virtual void SetLoopState(int loopState) = 0;
   virtual int GetLoopState() const = 0;
   // Back to the beginning.
   virtual void ResetPosition() = 0;
+  // The frame being heard now. A stream that ended without looping stays
+  // at GetFrameCount(), paused.
+  virtual size_t GetPosition() const = 0;
+  // Moves to `frame`; false when it is not inside the data.
+  virtual bool SetPosition(size_t frame) = 0;
+  virtual size_t GetFrameCount() const = 0;
+  // Frames per second.
+  virtual int GetFrequency() const = 0;
+  // The description of the stream's data.
+  virtual const char* GetDescription() const = 0;
 };
 
 // A stream being played, with its volume.
 struct iSndSysSource : public virtual iBase {
   SCF_INTERFACE(iSndSysSource, 1, 0, 0)
+  // 1 is full volume; the gain applied to the samples.
   virtual void SetVolume(float volume) = 0;
   virtual float GetVolume() const = 0;
   virtual iSndSysStream* GetStream() = 0;
@@ -30,8 +46,11 @@ struct iSndSysSource : public virtual iBase {
 
 // The encoded sound data of one file.
 struct iSndSysData : public virtual iBase {
-  SCF_INTERFACE(iSndSysData, 1, 0, 0)
+  SCF_INTERFACE(iSndSysData, 1, 1, 0)
   virtual const char* GetDescription() const = 0;
+  virtual size_t GetFrameCount() const = 0;
+  virtual int GetFrequency() const = 0;
+  virtual int GetChannels() const = 0;
 };
 
 // A loaded sound: its name, data and a stream of it.
@@ -44,16 +63,21 @@ struct iSndSysWrapper : public virtual iBase {
 
 struct iSndSysRenderer : public virtual iBase {
   SCF_INTERFACE(iSndSysRenderer, 1, 0, 0)
-  // Makes a stream of the data for the renderer; it starts paused.
+  // Makes a stream of the data for the renderer, paused at the beginning.
+  // The renderer keeps it until RemoveStream.
   virtual csPtr<iSndSysStream> CreateStream(iSndSysData* data, int mode3d) = 0;
+  // A source playing `stream`, one of this renderer's streams that has no
+  // source yet; null otherwise. The renderer keeps it until RemoveSource.
   virtual csPtr<iSndSysSource> CreateSource(iSndSysStream* stream) = 0;
+  // Stops and deletes the source. False when it is not this renderer's.
   virtual bool RemoveSource(iSndSysSource* source) = 0;
+  // Releases the stream and removes any source playing it.
   virtual bool RemoveStream(iSndSysStream* stream) = 0;
 };
 
 struct iSndSysLoader : public virtual iBase {
   SCF_INTERFACE(iSndSysLoader, 1, 0, 0)
   // Checks and wraps the bytes of an Ogg Vorbis file; null when they are
-  // not one.
+  // not one (another format, cut short, empty).
   virtual csPtr<iSndSysData> LoadSound(iDataBuffer* buffer, const char* description) = 0;
 };

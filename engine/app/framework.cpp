@@ -51,6 +51,11 @@ csFrameworkState& csGetFrameworkState() {
 }
 
 void csSetFrameHook(std::function<void(unsigned long)> hook) { FrameHook() = std::move(hook); }
+
+std::function<void()>& csPresentHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 const std::function<void(unsigned long)>& csGetFrameHook() { return FrameHook(); }
 
 void csRegisterEnginePlugins() {
@@ -200,7 +205,8 @@ int csApplicationFramework::Main(int argc, char* argv[]) {
   }
 
   object_reg = csInitializer::CreateEnvironment(argc, argv);
-  if (scripted) state.script = std::make_unique<csScriptRunner>(object_reg, std::move(commands));
+  // The runner also watches presented images when there is no script.
+  state.script = std::make_unique<csScriptRunner>(object_reg, std::move(commands));
   int status = 0;
   if (!OnInitialize(argc, argv)) {
     status = 1;

@@ -19,5 +19,8 @@ csFrameworkState& csGetFrameworkState();
 void csSetFrameHook(std::function<void(unsigned long frame)> hook);
 const std::function<void(unsigned long)>& csGetFrameHook();
 
+// Called whenever an image is presented (benchmarks time start-up with it).
+std::function<void()>& csPresentHook();
+
 // Pumps window input into the queue; does nothing without a window.
 void csPumpSdlEvents(iObjectRegistry* reg, iEventQueue* queue);

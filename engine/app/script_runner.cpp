@@ -8,6 +8,7 @@
 #include "engine/api/clock.h"
 #include "engine/api/dump.h"
 #include "engine/api/reporter.h"
+#include "engine/app/framework_state.h"
 
 namespace {
 constexpr const char* kMsgId = "crystalspace.application.script";
@@ -82,6 +83,7 @@ void csScriptRunner::BeginFrame(unsigned long frame) {
 }
 
 void csScriptRunner::OnPresent() {
+  if (const auto& hook = csPresentHook()) hook();
   if (due.empty()) return;
   // The last image of a frame is the one it shows, so each present replaces
   // the capture.

@@ -1,14 +1,8 @@
 #include "engine/api/builtin_plugins.h"
-#include "engine/api/collide.h"
 #include "engine/api/plugin.h"
-
-namespace {
-
-class CollideSystem : public scfImplementation<CollideSystem, iCollideSystem> {};
-
-}  // namespace
+#include "engine/collide/collide_system.h"
 
 void csRegisterCollidePlugin() {
   csPluginCatalogue::Add("crystalspace.collisiondetection.opcode",
-                         [](iObjectRegistry*) { return csPtr<iBase>(new CollideSystem); });
+                         [](iObjectRegistry*) { return csPtr<iBase>(new csCollideSystem); });
 }

@@ -1,12 +1,29 @@
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/loader.h"
 #include "engine/api/plugin.h"
+#include "engine/loader/map_loader.h"
+
+// Sound files are read by the sound module.
+iSndSysWrapper* csLoadSoundWrapper(iObjectRegistry* reg, const char* name, const char* file,
+                                   int mode3d);
 
 namespace {
 
-class Loader : public scfImplementation<Loader, iLoader> {
+class Loader : public scfImplementation<Loader, iLoader, iComponent> {
  public:
-  iSndSysWrapper* LoadSoundWrapper(const char*, const char*, int) override { return nullptr; }
+  bool Initialize(iObjectRegistry* reg) override {
+    registry = reg;
+    return true;
+  }
+  iSndSysWrapper* LoadSoundWrapper(const char* name, const char* file, int mode3d) override {
+    return csLoadSoundWrapper(registry, name, file, mode3d);
+  }
+  bool LoadMapFile(const char* vfsPath, iRegion* region) override {
+    return csLoadMapFile(registry, vfsPath, region);
+  }
+
+ private:
+  iObjectRegistry* registry = nullptr;
 };
 
 }  // namespace

@@ -1,20 +1,24 @@
 #include <string>
 
+#include "engine/api/clock.h"
 #include "engine/api/cmdline.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "engine/render/gl_canvas.h"
 #include "engine/render/render_plugins.h"
+#include "engine/render/scene_drawer.h"
+#include "engine/render/scene_renderer.h"
 
 namespace {
 
 constexpr const char* kMsgId = "crystalspace.graphics3d.opengl";
 constexpr const char* kCanvasTag = "iGraphics2D";
 
-class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent> {
+class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent, iSceneDrawer> {
  public:
   ~Graphics3D() override {
     if (!canvas) return;
+    ReleaseSceneGL();
     canvas->Close();
     if (registry) registry->Unregister(canvas, kCanvasTag);
   }
@@ -48,7 +52,9 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent>
   }
 
   void Close() override {
-    if (canvas) canvas->Close();
+    if (!canvas) return;
+    ReleaseSceneGL();
+    canvas->Close();
   }
 
   bool BeginDraw(int flags) override {
@@ -67,7 +73,31 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent>
 
   iGraphics2D* GetDriver2D() override { return canvas; }
 
+  void DrawScene(iCamera* camera, const csRect& viewport, float scale) override {
+    if (!canvas || !canvas->HasContext()) return;
+    // 2D queued so far goes underneath the 3D.
+    canvas->Flush2D();
+    int w = 0, h = 0;
+    canvas->GetDrawableSize(w, h);
+    if (!clock && registry) clock = csRef<iVirtualClock>(csQueryRegistry<iVirtualClock>(registry));
+    csTicks now = clock ? clock->GetCurrentTicks() : 0;
+    std::string error;
+    if (!scene.Draw(camera, viewport, w, h, scale, now, error) && !error.empty() &&
+        !sceneErrorShown) {
+      csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", error.c_str());
+      sceneErrorShown = true;
+    }
+  }
+
  private:
+  // The scene's GL objects go while the context still lives.
+  void ReleaseSceneGL() {
+    if (canvas->HasContext()) scene.Release();
+  }
+
+  csSceneRenderer scene;
+  csWeakRef<iVirtualClock> clock;
+  bool sceneErrorShown = false;
   csWeakRef<iObjectRegistry> registry;
   csRef<csGLCanvas> canvas;
 };

@@ -1,27 +1,16 @@
+// The sound plug-ins built into the engine.
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/plugin.h"
-#include "engine/api/sound.h"
-
-namespace {
-
-class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer> {
- public:
-  csPtr<iSndSysStream> CreateStream(iSndSysData*, int) override { return csPtr<iSndSysStream>(nullptr); }
-  csPtr<iSndSysSource> CreateSource(iSndSysStream*) override { return csPtr<iSndSysSource>(nullptr); }
-  bool RemoveSource(iSndSysSource*) override { return false; }
-  bool RemoveStream(iSndSysStream*) override { return false; }
-};
-
-class SoundLoader : public scfImplementation<SoundLoader, iSndSysLoader> {
- public:
-  csPtr<iSndSysData> LoadSound(iDataBuffer*, const char*) override { return csPtr<iSndSysData>(nullptr); }
-};
-
-}  // namespace
+#include "engine/sound/sound_loader.h"
+#include "engine/sound/sound_renderer.h"
 
 void csRegisterSoundPlugins() {
-  csPluginCatalogue::Add("crystalspace.sndsys.renderer.software",
-                         [](iObjectRegistry*) { return csPtr<iBase>(new SoundRenderer); });
-  csPluginCatalogue::Add("crystalspace.sndsys.element.loader",
-                         [](iObjectRegistry*) { return csPtr<iBase>(new SoundLoader); });
+  using kelvox::sound::SoundLoader;
+  using kelvox::sound::SoundRenderer;
+  csPluginCatalogue::Add("crystalspace.sndsys.renderer.software", [](iObjectRegistry*) {
+    return csPtr<iBase>(static_cast<iSndSysRenderer*>(new SoundRenderer));
+  });
+  csPluginCatalogue::Add("crystalspace.sndsys.element.loader", [](iObjectRegistry*) {
+    return csPtr<iBase>(static_cast<iSndSysLoader*>(new SoundLoader));
+  });
 }

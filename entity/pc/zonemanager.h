@@ -1,16 +1,24 @@
-// "pczonemanager": zones, regions and their map files.
+// "pczonemanager": zones, regions and their map files. A region's maps are
+// loaded into an engine region the first time a camera is pointed into it;
+// the map's entities and behaviours come with them. Everything loaded is
+// unloaded with the entity.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/api/loader.h"
+#include "engine/api/scene.h"
+#include "engine/api/vfs.h"
 #include "entity/api/pc/zonemanager.h"
+#include "entity/core/map_entities.h"
 #include "entity/pc/pc_common.h"
 
 class celPcZoneManager : public celPcCommon<celPcZoneManager, iPcZoneManager> {
  public:
   explicit celPcZoneManager(iObjectRegistry* reg) : celPcCommon(reg) {}
+  ~celPcZoneManager() override { Detach(); }
 
   const char* GetName() const override { return "pczonemanager"; }
   iCelZone* CreateZone(const char* name) override;
@@ -19,7 +27,15 @@ class celPcZoneManager : public celPcCommon<celPcZoneManager, iPcZoneManager> {
   iCelRegion* FindRegion(const char* name) override;
   int PointCamera(const char* entity, const char* region, const char* start) override;
   bool ActivateRegion(iCelRegion* region) override;
-  iCelRegion* GetLastActivatedRegion() override { return nullptr; }
+  iCelRegion* GetLastActivatedRegion() override { return lastActivated; }
+  // Unloads every region: map entities, behaviours, sectors and meshes.
+  void Detach() override;
+
+  // Loads `region` if needed and finds its start position `start` (the
+  // first one when null). CEL_ZONEERROR_OK with `out` set, or the reason.
+  int FindStart(const char* region, const char* start, iCameraPosition*& out);
+  // The engine region a loaded region lives in; null before loading.
+  iRegion* GetEngineRegion(iCelRegion* region);
 
  private:
   struct MapFile : iCelMapFile {
@@ -36,9 +52,11 @@ class celPcZoneManager : public celPcCommon<celPcZoneManager, iPcZoneManager> {
       maps.push_back(std::make_unique<MapFile>());
       return maps.back().get();
     }
-    bool IsLoaded() const override { return false; }
+    bool IsLoaded() const override { return engineRegion.IsValid(); }
     std::string name;
     std::vector<std::unique_ptr<MapFile>> maps;
+    csWeakRef<iRegion> engineRegion;  // the engine owns it
+    std::vector<std::unique_ptr<celMapEntities>> mapEntities;
   };
   struct Zone : iCelZone {
     explicit Zone(const char* n) : name(n ? n : "") {}
@@ -47,6 +65,19 @@ class celPcZoneManager : public celPcCommon<celPcZoneManager, iPcZoneManager> {
     std::string name;
     std::vector<iCelRegion*> regions;
   };
+
+  Region* Own(iCelRegion* region) const;
+  bool LoadMap(Region& region, const MapFile& map);
+  void Unload(Region& region);
+  // Moves the entity's camera, and its mesh if it has one, to `start`.
+  void Place(iCelEntity* entity, iCameraPosition* start);
+  std::string FreeEngineRegionName(const std::string& wanted);
+  void Report(const std::string& text);
+
+  csRef<iEngine> engine;
+  csRef<iLoader> loader;
+  csRef<iVFS> vfs;
   std::vector<std::unique_ptr<Zone>> zones;
   std::vector<std::unique_ptr<Region>> regions;
+  Region* lastActivated = nullptr;
 };

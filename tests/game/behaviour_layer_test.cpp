@@ -45,6 +45,7 @@ TEST_P(BehaviourNamesTest, MakesOnlyTheExactNames) {
 
 INSTANTIATE_TEST_SUITE_P(Names, BehaviourNamesTest,
                          testing::Values(NameCase{"level_behave", "level_behave"},
+                                         NameCase{"player_behave", "player_behave"},
                                          NameCase{"Level_behave", nullptr},
                                          NameCase{"Shoot_behave", nullptr},
                                          NameCase{"Spawner_behave", nullptr}, NameCase{"", nullptr},

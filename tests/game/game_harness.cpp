@@ -1,5 +1,7 @@
 #include "game_harness.h"
 
+#include <cstdio>
+
 #include "engine/app/framework_state.h"
 
 void MainAppTestAccess::Key(int code, bool down) const {
@@ -51,6 +53,8 @@ GameRunResult RunGame(std::function<bool(MainAppTestAccess&, unsigned long)> onF
     csSetFrameHook(nullptr);
   }
   result.output = testing::internal::GetCapturedStdout();
+  // Failures inside the frame hook were printed into the captured output.
+  if (testing::Test::HasFailure()) std::fputs(result.output.c_str(), stderr);
   csPluginCatalogue::RestoreAll();
   return result;
 }

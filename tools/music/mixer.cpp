@@ -47,7 +47,7 @@ struct Buses {
 };
 
 void renderEvent(const NoteEvent& event, uint64_t seed, Buses& buses) {
-  const NoteSpec spec = {static_cast<int64_t>(event.step) * kSamplesPerStep,
+  const NoteSpec note = {static_cast<int64_t>(event.step) * kSamplesPerStep,
                          static_cast<int64_t>(event.lengthSteps) * kSamplesPerStep,
                          event.pitch,
                          event.velocity,
@@ -55,26 +55,26 @@ void renderEvent(const NoteEvent& event, uint64_t seed, Buses& buses) {
                          seed};
   switch (event.instrument) {
     case Instrument::Kick:
-      return renderKick(buses.drums, spec);
+      return renderKick(buses.drums, note);
     case Instrument::Snare:
-      renderSnare(buses.drums, spec);
-      return renderSnare(buses.snareSend, spec);
+      renderSnare(buses.drums, note);
+      return renderSnare(buses.snareSend, note);
     case Instrument::ClosedHat:
-      return renderHat(buses.drums, spec, false);
+      return renderHat(buses.drums, note, false);
     case Instrument::OpenHat:
-      return renderHat(buses.drums, spec, true);
+      return renderHat(buses.drums, note, true);
     case Instrument::Crash:
-      return renderCrash(buses.drums, spec);
+      return renderCrash(buses.drums, note);
     case Instrument::Swell:
-      return renderSwell(buses.drums, spec);
+      return renderSwell(buses.drums, note);
     case Instrument::Bass:
-      return renderBass(buses.bass, spec);
+      return renderBass(buses.bass, note);
     case Instrument::Pad:
-      return renderPad(buses.pad, spec);
+      return renderPad(buses.pad, note);
     case Instrument::Pluck:
-      return renderPluck(buses.arp, spec);
+      return renderPluck(buses.arp, note);
     case Instrument::Lead:
-      return renderLead(buses.lead, spec);
+      return renderLead(buses.lead, note);
   }
 }
 

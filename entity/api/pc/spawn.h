@@ -11,9 +11,8 @@ struct iPcSpawn : public virtual iCelPropertyClass {
   SCF_INTERFACE_EXTENDS(iPcSpawn, iCelPropertyClass, 0, 0, 1)
   // Adds a type; the variable arguments are property class names ended by
   // a null name. `msgId` (may be null) is sent to each new entity.
-  virtual void AddEntityType(float chance, const char* name, iCelBlLayer* bl,
-                             const char* behaviour, const char* msgId, iCelParameterBlock* params,
-                             ...) = 0;
+  virtual void AddEntityType(float chance, const char* name, iCelBlLayer* bl, const char* behaviour,
+                             const char* msgId, iCelParameterBlock* params, ...) = 0;
   virtual void ClearEntityList() = 0;
   virtual void SetTiming(bool repeat, bool random, csTicks minDelay, csTicks maxDelay) = 0;
   virtual void ResetTiming() = 0;

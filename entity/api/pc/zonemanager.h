@@ -10,6 +10,8 @@ enum {
   CEL_ZONEERROR_BADREGION = 1,
   CEL_ZONEERROR_BADSTART = 2,
   CEL_ZONEERROR_LOAD = 3,
+  // No entity of that name to point (PointCamera).
+  CEL_ZONEERROR_BADENTITY = 4,
 };
 
 // One map file of a region: a directory and a file in the VFS.

@@ -1,0 +1,94 @@
+// The collide system plug-in ("crystalspace.collisiondetection.opcode") on
+// Bullet's collision module: a collision world holding the static geometry
+// of the loaded regions and the colliders attached to meshes.
+// Engine-internal.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/api/clock.h"
+#include "engine/api/collide.h"
+#include "engine/api/plugin.h"
+#include "engine/api/scene.h"
+#include "engine/collide/attached_colliders.h"
+#include "engine/collide/shape_collider.h"
+#include "engine/collide/static_geometry.h"
+
+class csCollideSystem
+    : public scfImplementation<csCollideSystem, iCollideSystem, iComponent, iAttachedColliders>,
+      private iEngineListener {
+ public:
+  csCollideSystem();
+  ~csCollideSystem() override;
+
+  bool Initialize(iObjectRegistry* reg) override;
+
+  csPtr<iCollider> CreateCollider(iPolygonMesh* mesh) override;
+  csPtr<iCollider> CreateCapsuleCollider(float radius, float height) override;
+  void Synchronize() override;
+  void MeshMoved(iMeshWrapper* mesh) override;
+  bool Sweep(iCollider* shape, const csVector3& from, const csVector3& to,
+             const csCollisionFilter& filter, csSweepHit& hit) override;
+  bool CollideRay(const csVector3& from, const csVector3& to, const csCollisionFilter& filter,
+                  csSweepHit& hit) override;
+  bool Penetration(iCollider* shape, const csVector3& pos, const csCollisionFilter& filter,
+                   csPenetration& out) override;
+  size_t GetStaticMeshCount() const override { return statics.size(); }
+  size_t GetStaticTriangleCount() const override;
+  size_t GetAttachedColliderCount() const override;
+
+  void Attach(csColliderWrapper* wrapper) override;
+  void Detach(csColliderWrapper* wrapper) override;
+  iMeshWrapper* FindMesh(csColliderWrapper* wrapper) override;
+
+ private:
+  // A wrapper's collision object and the mesh it follows.
+  struct Attached {
+    csColliderWrapper* wrapper = nullptr;
+    csShapeCollider* shape = nullptr;
+    csWeakRef<iMeshWrapper> mesh;
+    csCollisionOwner owner;
+    btCollisionObject object;
+    bool inWorld = false;
+    bool bound = false;            // its mesh has been found (it may have died since)
+    csReversibleTransform placed;  // the mesh transform last copied
+  };
+
+  // iEngineListener
+  void RegionLoaded(iRegion* region) override;
+  void RegionRemoving(iRegion* region) override;
+  void MeshRemoving(iMeshWrapper* mesh) override;
+
+  iEngine* Engine();
+  void SyncIfStale();
+  void AddRegionGeometry(iRegion* region);
+  void RemoveStatic(iMeshWrapper* mesh);
+  void BindUnboundColliders();
+  // Copies the mesh's place and visibility into the collision object.
+  void Place(Attached& a, bool force);
+  void TakeOut(Attached& a);
+  // Forgets the mesh of a collider whose mesh has gone.
+  void Unbind(Attached& a);
+
+  iObjectRegistry* object_reg = nullptr;
+  csWeakRef<iEngine> engine;
+  bool listening = false;
+  csRef<iVirtualClock> clock;
+  csTicks syncedAt = 0;
+  bool synced = false;
+  bool worldChanged = true;
+
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btNullPairCache> pairs;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btCollisionWorld> world;
+
+  std::unordered_map<iMeshWrapper*, std::unique_ptr<csStaticCollisionMesh>> statics;
+  std::vector<csWeakRef<iRegion>> knownRegions;
+  std::vector<std::unique_ptr<Attached>> attached;
+  std::unordered_map<iMeshWrapper*, Attached*> attachedByMesh;
+  size_t unbound = 0;
+};

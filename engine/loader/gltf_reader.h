@@ -1,0 +1,24 @@
+// Reads glTF 2.0 models (.gltf with its buffers, or .glb) into render
+// meshes: one piece per primitive, node transforms and a scale baked in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/api/scene.h"
+
+struct iVFS;
+struct iImageIO;
+
+struct csGltfSource {
+  iVFS* vfs = nullptr;         // for buffers and images in other files
+  iImageIO* images = nullptr;  // decodes textures; null leaves them out
+  std::string path;            // the model's VFS path, for messages and
+                               // for resolving the files it names
+};
+
+// Appends the model's triangles to `out`. False with `error` set when the
+// bytes are not a usable glTF model; `warnings` lists what was skipped.
+bool csReadGltf(const csGltfSource& source, const std::vector<unsigned char>& bytes, float scale,
+                std::vector<csRenderMesh>& out, std::string& error,
+                std::vector<std::string>& warnings);

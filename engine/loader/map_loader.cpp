@@ -1,0 +1,499 @@
+#include "engine/loader/map_loader.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/api/image.h"
+#include "engine/api/loader.h"
+#include "engine/api/reporter.h"
+#include "engine/api/scene.h"
+#include "engine/api/vfs.h"
+#include "engine/loader/gltf_reader.h"
+#include "engine/loader/map_values.h"
+#include "engine/loader/terrain_builder.h"
+#include "engine/render/render_plugins.h"
+
+namespace {
+
+constexpr int kMaxHeightMapSide = 2049;
+constexpr int kTerrainChunkCells = 16;
+constexpr size_t kMaxLodLevels = 4;
+constexpr float kMinScale = 1e-4f;
+constexpr float kMaxScale = 1e4f;
+constexpr float kMinTerrainSize = 1e-3f;
+constexpr size_t kMessageSize = 1024;
+
+using csMapValues::ParseBool;
+using csMapValues::ParseColor;
+using csMapValues::ParseFloat;
+using csMapValues::ParseVector;
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "/" : path.substr(0, slash + 1);
+}
+
+// One run of the loader over one file.
+class MapLoad {
+ public:
+  MapLoad(iObjectRegistry* reg, std::string path, iRegion* region)
+      : reg(reg), path(std::move(path)), dir(DirectoryOf(this->path)), region(region) {
+    engine = csQueryRegistry<iEngine>(reg);
+    vfs = csQueryRegistry<iVFS>(reg);
+    images = csQueryRegistry<iImageIO>(reg);
+    if (!images) images = csCreateImageIO();
+  }
+
+  bool Run() {
+    if (!engine) return Fail(0, "no engine to load into");
+    if (!vfs) return Fail(0, "no file system to read from");
+    csRef<iDataBuffer> data(vfs->ReadFile(path.c_str()));
+    if (!data) return Fail(0, "cannot read the map: %s", vfs->GetLastError());
+    text.assign(data->GetData(), data->GetSize());
+    IndexLines();
+
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+    if (!parsed) return Fail(LineAt(parsed.offset), "malformed XML: %s", parsed.description());
+    pugi::xml_node world = doc.document_element();
+    if (std::strcmp(world.name(), "world") != 0)
+      return Fail(LineOf(world), "the root element is <%s>, not <world>", world.name());
+
+    for (pugi::xml_node child : world.children()) {
+      if (child.type() != pugi::node_element) continue;
+      std::string name = child.name();
+      if (name == "texture") {
+        Texture(child);
+      } else if (name == "material") {
+        Material(child);
+      } else if (name == "sector") {
+        Sector(child);
+      } else if (name == "entity" || name == "behaviour") {
+        // The entity layer reads these from the same file.
+      } else {
+        Error(child, "unknown element <%s> in <world>", child.name());
+      }
+    }
+    if (region) engine->FireRegionLoaded(region);
+    return true;
+  }
+
+ private:
+  // ---- Messages --------------------------------------------------------------
+
+  void IndexLines() {
+    lineStarts.push_back(0);
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\n') lineStarts.push_back(i + 1);
+  }
+  int LineAt(ptrdiff_t offset) const {
+    if (offset < 0) return 0;
+    auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), static_cast<size_t>(offset));
+    return static_cast<int>(it - lineStarts.begin());
+  }
+  int LineOf(const pugi::xml_node& node) const { return LineAt(node.offset_debug()); }
+
+  void ReportAt(int severity, int line, const char* fmt, va_list args) {
+    char message[kMessageSize];
+    std::vsnprintf(message, sizeof message, fmt, args);
+    if (line > 0)
+      csReport(reg, severity, kMapLoaderMsgId, "%s:%d: %s", path.c_str(), line, message);
+    else
+      csReport(reg, severity, kMapLoaderMsgId, "%s: %s", path.c_str(), message);
+  }
+  bool Fail(int line, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    ReportAt(CS_REPORTER_SEVERITY_ERROR, line, fmt, args);
+    va_end(args);
+    return false;
+  }
+  // Reports at error severity; returns false so callers can `return Error(...)`.
+  bool Error(const pugi::xml_node& node, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    ReportAt(CS_REPORTER_SEVERITY_ERROR, LineOf(node), fmt, args);
+    va_end(args);
+    return false;
+  }
+  void Warn(const pugi::xml_node& node, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    ReportAt(CS_REPORTER_SEVERITY_WARNING, LineOf(node), fmt, args);
+    va_end(args);
+  }
+
+  // ---- Attributes ------------------------------------------------------------
+
+  const char* Required(const pugi::xml_node& node, const char* attr) {
+    pugi::xml_attribute a = node.attribute(attr);
+    if (!a) {
+      Error(node, "<%s> needs the attribute '%s'", node.name(), attr);
+      return nullptr;
+    }
+    return a.value();
+  }
+  template <class T, class Parse>
+  bool Read(const pugi::xml_node& node, const char* attr, bool required, T& out, Parse parse) {
+    pugi::xml_attribute a = node.attribute(attr);
+    if (!a)
+      return required ? Error(node, "<%s> needs the attribute '%s'", node.name(), attr) : true;
+    std::string why;
+    if (!parse(a.value(), out, why))
+      return Error(node, "<%s> attribute '%s': %s", node.name(), attr, why.c_str());
+    return true;
+  }
+  bool Float(const pugi::xml_node& n, const char* a, bool req, float& out) {
+    return Read(n, a, req, out, ParseFloat);
+  }
+  bool Vector(const pugi::xml_node& n, const char* a, bool req, csVector3& out) {
+    return Read(n, a, req, out, ParseVector);
+  }
+  bool Color(const pugi::xml_node& n, const char* a, bool req, csColor& out) {
+    return Read(n, a, req, out, ParseColor);
+  }
+  bool Bool(const pugi::xml_node& n, const char* a, bool req, bool& out) {
+    return Read(n, a, req, out, ParseBool);
+  }
+  // Reads the file an attribute names; null (after a report) when the name
+  // leaves the data set or the file cannot be read.
+  csPtr<iDataBuffer> ReadReferenced(const pugi::xml_node& node, const char* attr,
+                                    std::string& vpath) {
+    const char* name = Required(node, attr);
+    if (!name) return csPtr<iDataBuffer>(nullptr);
+    std::string why;
+    if (!csMapValues::ResolveFile(dir, name, vpath, why)) {
+      Error(node, "<%s>: %s", node.name(), why.c_str());
+      return csPtr<iDataBuffer>(nullptr);
+    }
+    csPtr<iDataBuffer> data(vfs->ReadFile(vpath.c_str()));
+    if (!data.IsValid())
+      Error(node, "<%s>: cannot read '%s': %s", node.name(), name, vfs->GetLastError());
+    return data;
+  }
+  // Finds a texture declared earlier; reports and gives null when unknown.
+  bool LookUpTexture(const pugi::xml_node& node, const char* attr, csRef<iImage>& out) {
+    pugi::xml_attribute a = node.attribute(attr);
+    if (!a) return true;
+    auto it = textures.find(a.value());
+    if (it == textures.end())
+      return Error(node, "<%s>: no texture named '%s'", node.name(), a.value());
+    out = it->second;
+    return true;
+  }
+  // The material an attribute names, or the default when it is absent.
+  bool LookUpMaterial(const pugi::xml_node& node, const char* attr, csRenderMaterial& out,
+                      bool& given) {
+    pugi::xml_attribute a = node.attribute(attr);
+    given = static_cast<bool>(a);
+    if (!a) return true;
+    auto it = materials.find(a.value());
+    if (it == materials.end())
+      return Error(node, "<%s>: no material named '%s'", node.name(), a.value());
+    out = it->second;
+    return true;
+  }
+
+  // ---- World level -----------------------------------------------------------
+
+  void Texture(const pugi::xml_node& node) {
+    const char* name = Required(node, "name");
+    if (!name) return;
+    if (textures.count(name)) {
+      Error(node, "a texture named '%s' is already declared", name);
+      return;
+    }
+    std::string vpath;
+    csRef<iDataBuffer> data(ReadReferenced(node, "file", vpath));
+    if (!data) return;
+    csRef<iImage> image(images->Load(data->GetData(), data->GetSize()));
+    if (!image) {
+      Error(node, "<texture> '%s': %s", vpath.c_str(), images->GetLastError());
+      return;
+    }
+    textures[name] = image;
+  }
+
+  void Material(const pugi::xml_node& node) {
+    const char* name = Required(node, "name");
+    if (!name) return;
+    if (materials.count(name)) {
+      Error(node, "a material named '%s' is already declared", name);
+      return;
+    }
+    csRenderMaterial mat;
+    csColor color(1, 1, 1);
+    float alpha = 1;
+    const char* blend = node.attribute("blend").as_string("opaque");
+    bool ok = LookUpTexture(node, "texture", mat.texture) &&
+              LookUpTexture(node, "detail", mat.detailTexture) &&
+              Color(node, "color", false, color) && Float(node, "alpha", false, alpha) &&
+              Float(node, "specular", false, mat.specular) &&
+              Float(node, "detailtiling", false, mat.detailTiling) &&
+              Bool(node, "unlit", false, mat.unlit) && Bool(node, "twosided", false, mat.twoSided);
+    if (!ok) return;
+    if (std::strcmp(blend, "opaque") == 0) {
+      mat.blend = csBlendMode::Opaque;
+    } else if (std::strcmp(blend, "alpha") == 0) {
+      mat.blend = csBlendMode::Alpha;
+    } else if (std::strcmp(blend, "add") == 0) {
+      mat.blend = csBlendMode::Additive;
+    } else {
+      Error(node, "<material> blend '%s' is not opaque, alpha or add", blend);
+      return;
+    }
+    mat.baseColor = csColor4(color, std::clamp(alpha, 0.0f, 1.0f));
+    mat.specular = std::max(mat.specular, 0.0f);
+    materials[name] = mat;
+  }
+
+  // ---- Sectors ---------------------------------------------------------------
+
+  void Sector(const pugi::xml_node& node) {
+    const char* name = Required(node, "name");
+    if (!name) return;
+    if (region && region->FindSector(name)) {
+      Error(node, "a sector named '%s' is already in this map", name);
+      return;
+    }
+    iSector* sector = engine->CreateSector(name, region);
+    for (pugi::xml_node child : node.children()) {
+      if (child.type() != pugi::node_element) continue;
+      std::string kind = child.name();
+      if (kind == "ambient") {
+        csColor c;
+        if (Color(child, "color", true, c)) sector->SetAmbient(c);
+      } else if (kind == "sun") {
+        csVector3 dir;
+        csColor c(1, 1, 1);
+        if (Vector(child, "direction", true, dir) && Color(child, "color", false, c)) {
+          if (dir.SquaredNorm() <= 0)
+            Error(child, "<sun> direction must not be zero");
+          else
+            sector->SetSun(dir, c);
+        }
+      } else if (kind == "light") {
+        Light(child, sector);
+      } else if (kind == "fog") {
+        Fog(child, sector);
+      } else if (kind == "sky") {
+        Sky(child, sector);
+      } else if (kind == "terrain") {
+        Terrain(child, sector);
+      } else if (kind == "mesh") {
+        Mesh(child, sector);
+      } else if (kind == "start") {
+        Start(child, sector);
+      } else {
+        Error(child, "unknown element <%s> in <sector>", child.name());
+      }
+    }
+  }
+
+  void Light(const pugi::xml_node& node, iSector* sector) {
+    csVector3 pos;
+    csColor color(1, 1, 1);
+    float radius = 0;
+    if (!Vector(node, "pos", true, pos) || !Float(node, "radius", true, radius) ||
+        !Color(node, "color", false, color))
+      return;
+    if (radius <= 0) {
+      Error(node, "<light> radius must be above 0");
+      return;
+    }
+    sector->AddPointLight(node.attribute("name").as_string(""), pos, radius, color);
+  }
+
+  void Fog(const pugi::xml_node& node, iSector* sector) {
+    csFog fog;
+    fog.enabled = true;
+    if (!Color(node, "color", true, fog.color) || !Float(node, "start", true, fog.start) ||
+        !Float(node, "end", true, fog.end))
+      return;
+    if (fog.start < 0 || fog.end <= fog.start) {
+      Error(node, "<fog> needs 0 <= start < end");
+      return;
+    }
+    sector->SetFog(fog);
+  }
+
+  void Sky(const pugi::xml_node& node, iSector* sector) {
+    csSky sky;
+    sky.enabled = true;
+    if (!Color(node, "zenith", true, sky.zenith) || !Color(node, "horizon", true, sky.horizon) ||
+        !Color(node, "ground", false, sky.ground) || !LookUpTexture(node, "texture", sky.texture))
+      return;
+    sector->SetSky(sky);
+  }
+
+  void Terrain(const pugi::xml_node& node, iSector* sector) {
+    const char* name = Required(node, "name");
+    if (!name) return;
+    csVector3 origin;
+    float size = 0, height = 0;
+    csRenderMaterial material;
+    bool materialGiven = false;
+    bool collide = true;
+    if (!Float(node, "size", true, size) || !Float(node, "height", true, height) ||
+        !Vector(node, "origin", false, origin) || !Bool(node, "collide", false, collide) ||
+        !LookUpMaterial(node, "material", material, materialGiven))
+      return;
+    if (size < kMinTerrainSize) {
+      Error(node, "<terrain> size must be above 0");
+      return;
+    }
+    std::string vpath;
+    csRef<iDataBuffer> data(ReadReferenced(node, "heightmap", vpath));
+    if (!data) return;
+    csHeightField field;
+    std::string why;
+    if (!csDecodeHeightField(data->GetData(), data->GetSize(), kMaxHeightMapSide, field, why)) {
+      Error(node, "<terrain> '%s': %s", vpath.c_str(), why.c_str());
+      return;
+    }
+    csTerrainShape shape;
+    shape.origin = origin;
+    shape.sizeX = shape.sizeZ = size;
+    shape.height = height;
+    shape.chunkCells = kTerrainChunkCells;
+    if (!LodDistances(node, shape.lodDistances)) return;
+    std::vector<csRenderMesh> pieces;
+    csBuildTerrain(field, shape, material, pieces);
+    csRef<iStaticMeshObject> object(engine->CreateStaticMeshObject());
+    for (csRenderMesh& piece : pieces) object->AddRenderMesh(std::move(piece));
+    Place(object, name, sector, csVector3(0, 0, 0), 0, collide);
+  }
+
+  // "lod": rising distances at which the terrain turns coarser.
+  bool LodDistances(const pugi::xml_node& node, std::vector<float>& out) {
+    pugi::xml_attribute a = node.attribute("lod");
+    if (!a) return true;
+    std::string text = a.value();
+    for (char& c : text)
+      if (c == ',') c = ' ';
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find(' ', pos);
+      if (end == std::string::npos) end = text.size();
+      std::string word = text.substr(pos, end - pos);
+      pos = end + 1;
+      if (word.empty()) continue;
+      float d = 0;
+      std::string why;
+      if (!ParseFloat(word.c_str(), d, why) || d <= 0 || (!out.empty() && d <= out.back()))
+        return Error(node, "<terrain> lod '%s' must be rising distances above 0", a.value());
+      out.push_back(d);
+      if (out.size() > kMaxLodLevels)
+        return Error(node, "<terrain> lod has more than %d distances",
+                     static_cast<int>(kMaxLodLevels));
+    }
+    return true;
+  }
+
+  void Mesh(const pugi::xml_node& node, iSector* sector) {
+    csVector3 pos;
+    float yrot = 0, scale = 1;
+    bool collide = true, hidden = false;
+    csRenderMaterial override;
+    bool overridden = false;
+    if (!Vector(node, "pos", true, pos) || !Float(node, "yrot", false, yrot) ||
+        !Float(node, "scale", false, scale) || !Bool(node, "collide", false, collide) ||
+        !Bool(node, "hidden", false, hidden) ||
+        !LookUpMaterial(node, "material", override, overridden))
+      return;
+    if (scale < kMinScale || scale > kMaxScale) {
+      Error(node, "<mesh> scale %g is out of range", scale);
+      return;
+    }
+    const char* file = Required(node, "file");
+    if (!file) return;
+    std::string key = std::string(file) + "|" + std::to_string(scale) + "|" +
+                      (overridden ? node.attribute("material").value() : "");
+    csRef<iStaticMeshObject> object;
+    auto cached = models.find(key);
+    if (cached != models.end()) {
+      object = cached->second;
+    } else {
+      object = LoadModel(node, scale, overridden ? &override : nullptr);
+      models[key] = object;  // a failed file is reported once only
+    }
+    if (!object) return;
+    const char* name = node.attribute("name").as_string(file);
+    iMeshWrapper* mesh = Place(object, name, sector, pos, yrot, collide);
+    mesh->SetHidden(hidden);
+  }
+
+  csRef<iStaticMeshObject> LoadModel(const pugi::xml_node& node, float scale,
+                                     const csRenderMaterial* override) {
+    std::string vpath;
+    csRef<iDataBuffer> data(ReadReferenced(node, "file", vpath));
+    if (!data) return nullptr;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data->GetData());
+    std::vector<unsigned char> content(bytes, bytes + data->GetSize());
+    csGltfSource source{vfs, images, vpath};
+    std::vector<csRenderMesh> pieces;
+    std::vector<std::string> warnings;
+    std::string why;
+    bool ok = csReadGltf(source, content, scale, pieces, why, warnings);
+    for (const std::string& w : warnings) Warn(node, "<mesh> '%s': %s", vpath.c_str(), w.c_str());
+    if (!ok) {
+      Error(node, "<mesh> '%s': %s", vpath.c_str(), why.c_str());
+      return nullptr;
+    }
+    csRef<iStaticMeshObject> object(engine->CreateStaticMeshObject());
+    for (csRenderMesh& piece : pieces) {
+      if (override) piece.material = *override;
+      object->AddRenderMesh(std::move(piece));
+    }
+    return object;
+  }
+
+  iMeshWrapper* Place(iStaticMeshObject* object, const char* name, iSector* sector,
+                      const csVector3& pos, float yrot, bool collide) {
+    csRef<iMeshWrapper> mesh(engine->CreateMeshWrapper(object, name, sector, pos));
+    mesh->GetMovable()->GetTransform().SetThis2Other(csYRotMatrix3(yrot));
+    mesh->GetMovable()->UpdateMove();
+    mesh->SetCollidable(collide);
+    if (region) region->Add(mesh);
+    return mesh;  // the engine keeps it
+  }
+
+  void Start(const pugi::xml_node& node, iSector* sector) {
+    const char* name = Required(node, "name");
+    csVector3 pos;
+    float yrot = 0, pitch = 0;
+    if (!name || !Vector(node, "pos", true, pos) || !Float(node, "yrot", false, yrot) ||
+        !Float(node, "pitch", false, pitch))
+      return;
+    if (region && region->FindCameraPosition(name)) {
+      Error(node, "a start position named '%s' is already in this map", name);
+      return;
+    }
+    engine->CreateCameraPosition(name, region, sector, pos, yrot, pitch);
+  }
+
+  iObjectRegistry* reg;
+  std::string path, dir;
+  iRegion* region;
+  csRef<iEngine> engine;
+  csRef<iVFS> vfs;
+  csRef<iImageIO> images;
+  std::string text;
+  std::vector<size_t> lineStarts;
+  std::map<std::string, csRef<iImage>> textures;
+  std::map<std::string, csRenderMaterial> materials;
+  std::map<std::string, csRef<iStaticMeshObject>> models;
+};
+
+}  // namespace
+
+bool csLoadMapFile(iObjectRegistry* reg, const char* vfsPath, iRegion* region) {
+  MapLoad load(reg, vfsPath ? vfsPath : "", region);
+  return load.Run();
+}

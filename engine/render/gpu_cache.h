@@ -1,0 +1,65 @@
+// GPU copies of mesh geometry and textures, made on first use and kept
+// while their source lives. Geometry is uploaded again only when the mesh
+// object's version changes. Needs a current GL context except for the
+// constructors; Release drops every GL object while the context lives.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/api/scene.h"
+
+struct csGpuPiece {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  size_t vertexCapacity = 0, indexCapacity = 0;  // bytes the buffers hold
+  csBox3 box;                                    // in the mesh's own space
+  // The source piece's level of detail.
+  float lodNear = 0, lodFar = std::numeric_limits<float>::max();
+  csVector3 lodCentre;
+  bool HasLod() const { return lodNear > 0 || lodFar < std::numeric_limits<float>::max(); }
+};
+
+struct csGpuMesh {
+  csWeakRef<iMeshObject> source;  // cleared when the mesh object dies
+  uint32_t version = 0;
+  int uploads = 0;
+  std::vector<csGpuPiece> pieces;
+};
+
+class csTextureCache {
+ public:
+  // The texture for `image`, uploaded with mipmaps the first time; the
+  // white texture for null.
+  GLuint Get(iImage* image);
+  // A 1x1 white texture, the stand-in for "no texture".
+  GLuint White();
+  // Forgets textures whose image has died.
+  void Prune();
+  void Release();
+  size_t Size() const { return textures.size(); }
+
+ private:
+  struct Entry {
+    csWeakRef<iImage> image;
+    GLuint texture = 0;
+  };
+  std::unordered_map<const iImage*, Entry> textures;
+  GLuint white = 0;
+};
+
+class csMeshCache {
+ public:
+  // The GPU copy of `object`, current with its geometry version.
+  csGpuMesh& Get(iMeshObject* object);
+  void Prune();
+  void Release();
+  size_t Size() const { return meshes.size(); }
+
+ private:
+  void Upload(csGpuMesh& gpu, const std::vector<csRenderMesh>& source);
+  std::unordered_map<const iMeshObject*, csGpuMesh> meshes;
+};

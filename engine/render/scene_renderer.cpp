@@ -1,0 +1,367 @@
+#include "engine/render/scene_renderer.h"
+
+#include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/projection.h"
+
+namespace {
+
+constexpr GLint kTextureUnit = 0;
+constexpr GLint kDetailUnit = 1;
+constexpr const char* kGLSLVersion = "#version 330 core\n";
+
+glm::vec3 Vec(const csColor& c) { return {c.red, c.green, c.blue}; }
+glm::vec3 Vec(const csVector3& v) { return {v.x, v.y, v.z}; }
+
+void SetBlend(csBlendMode mode) {
+  switch (mode) {
+    case csBlendMode::Opaque:
+      glDisable(GL_BLEND);
+      break;
+    case csBlendMode::Alpha:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case csBlendMode::Additive:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+  }
+}
+
+}  // namespace
+
+bool csSceneRenderer::EnsureGL(std::string& error) {
+  if (glReady) return true;
+  if (glFailed) {
+    error = "the scene shaders did not build";
+    return false;
+  }
+  glReady = true;
+  return true;
+}
+
+csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std::string& error) {
+  SurfaceProgram& p = surfaces[features];
+  if (p.program.Id()) return &p;
+  std::string prelude = kGLSLVersion;
+  if (unsigned lights = features >> kLightShift)
+    prelude += "#define POINT_LIGHTS " + std::to_string(lights) + "\n";
+  if (features & kDetail) prelude += "#define DETAIL\n";
+  if (features & kFog) prelude += "#define FOG\n";
+  if (features & kUnlit) prelude += "#define UNLIT\n";
+  if (features & kSpecular) prelude += "#define SPECULAR\n";
+  if (!p.program.Build("surface", kSurfaceVertexShader, kSurfaceFragmentShader, error, prelude)) {
+    glFailed = true;
+    return nullptr;
+  }
+  GLuint id = p.program.Id();
+  auto u = [id](const char* name) { return glGetUniformLocation(id, name); };
+  p.u = {u("uModel"),     u("uViewProj"), u("uTexture"),    u("uDetail"),   u("uDetailTiling"),
+         u("uBaseColor"), u("uSpecular"), u("uEye"),        u("uAmbient"),  u("uSunDir"),
+         u("uSunColor"),  u("uLightPos"), u("uLightColor"), u("uFogColor"), u("uFogRange")};
+  p.frameSet = 0;
+  return &p;
+}
+
+void csSceneRenderer::Release() {
+  ReleaseTarget();
+  meshes.Release();
+  textures.Release();
+  for (SurfaceProgram& p : surfaces) p.program.Destroy();
+  sky.Release();
+  glReady = false;
+  glFailed = false;
+}
+
+bool csSceneRenderer::EnsureTarget(int w, int h) {
+  if (targetFbo && targetW == w && targetH == h) return true;
+  ReleaseTarget();
+  glGenFramebuffers(1, &targetFbo);
+  glGenTextures(1, &targetColor);
+  glGenRenderbuffers(1, &targetDepth);
+  glBindTexture(GL_TEXTURE_2D, targetColor);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, targetDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    ReleaseTarget();
+    return false;
+  }
+  targetW = w;
+  targetH = h;
+  return true;
+}
+
+void csSceneRenderer::ReleaseTarget() {
+  if (targetFbo) glDeleteFramebuffers(1, &targetFbo);
+  if (targetColor) glDeleteTextures(1, &targetColor);
+  if (targetDepth) glDeleteRenderbuffers(1, &targetDepth);
+  targetFbo = targetColor = targetDepth = 0;
+  targetW = targetH = 0;
+}
+
+bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW, int surfaceH,
+                           float scale, csTicks now, std::string& error) {
+  if (!camera || !EnsureGL(error)) return false;
+  iSector* sector = camera->GetSector();
+  int w = viewport.xmax - viewport.xmin, h = viewport.ymax - viewport.ymin;
+  if (!sector || w <= 0 || h <= 0) return true;
+  ++frame;
+  // What died since the last frame gives its GL objects back.
+  meshes.Prune();
+  textures.Prune();
+
+  // Scaled drawing goes to an off-screen target first; without one (or at
+  // full scale) straight to the window.
+  const int glY = surfaceH - viewport.ymax;  // GL counts rows from the bottom
+  int drawW = w, drawH = h;
+  bool scaled = scale < 1.0f;
+  if (scaled) {
+    drawW = std::max(1, static_cast<int>(std::lround(w * scale)));
+    drawH = std::max(1, static_cast<int>(std::lround(h * scale)));
+    scaled = EnsureTarget(drawW, drawH);
+  }
+  if (scaled) {
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+    glViewport(0, 0, drawW, drawH);
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    drawW = w;
+    drawH = h;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(viewport.xmin, glY, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.xmin, glY, w, h);
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClearDepth(1.0);
+  const csSky& skySettings = sector->GetSky();
+  if (skySettings.enabled) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  } else {
+    csColor bg = sector->GetFog().enabled ? sector->GetFog().color : csColor();
+    glClearColor(bg.red, bg.green, bg.blue, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  const csReversibleTransform& eyeTransform = camera->GetTransform();
+  glm::mat4 proj = csProjectionMatrix(camera->GetFOV(), static_cast<float>(w) / h,
+                                      camera->GetNearClip(), camera->GetFarClip());
+  frameViewProj = proj * csViewMatrix(eyeTransform);
+  frameEye = eyeTransform.GetOrigin();
+  frameSector = sector;
+  Collect(sector, csFrustum(frameViewProj), frameEye, now);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  // Opaque pieces by shader, each shader's front to back: near pieces fill
+  // the depth buffer first and hide the pixels behind them.
+  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.variant != b.variant ? a.variant < b.variant : a.distance2 < b.distance2;
+  });
+  bool ok = DrawItems(opaque, error);
+  if (ok && skySettings.enabled) {
+    glm::mat4 rotation = csViewMatrix(eyeTransform);
+    rotation[3] = glm::vec4(0, 0, 0, 1);
+    ok = sky.Draw(skySettings, sector->GetSun(), proj * rotation, textures, error);
+  }
+  if (ok && !blended.empty()) {
+    std::sort(blended.begin(), blended.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance2 > b.distance2; });
+    glDepthMask(GL_FALSE);
+    ok = DrawItems(blended, error);
+    glDepthMask(GL_TRUE);
+  }
+
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, drawW, drawH, viewport.xmin, glY, viewport.xmin + w, glY + h,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // Leave GL as the 2D pass expects to find it at the latest.
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glActiveTexture(GL_TEXTURE0);
+  glViewport(0, 0, surfaceW, surfaceH);
+  frameSector = nullptr;
+  return ok;
+}
+
+void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const csVector3& eye,
+                              csTicks now) {
+  opaque.clear();
+  blended.clear();
+  meshLights.clear();
+  const unsigned fog = sector->GetFog().enabled ? unsigned{kFog} : 0u;
+  for (size_t i = 0, n = sector->GetMeshCount(); i < n; ++i) {
+    iMeshWrapper* mesh = sector->GetMesh(i);
+    iMeshObject* object = mesh->GetMeshObject();
+    if (!object || mesh->IsHidden()) continue;
+    csBox3 box = mesh->GetWorldBoundingBox();
+    // A mesh with no geometry yet (particles before their first frame)
+    // gets its frame first and is judged by the box it has then.
+    if (!box.Empty() && !frustum.MayContain(box)) {
+      continue;
+    }
+    object->NextFrame(now, mesh->GetMovable());
+    if (box.Empty()) {
+      box = mesh->GetWorldBoundingBox();
+      if (box.Empty()) continue;
+      if (!frustum.MayContain(box)) {
+        continue;
+      }
+    }
+    const csGpuMesh& gpu = meshes.Get(object);
+    const std::vector<csRenderMesh>& sources = object->GetRenderMeshes();
+    const csReversibleTransform& t = mesh->GetMovable()->GetTransform();
+    meshLights.emplace_back();
+    PickLights(sector, box, meshLights.back());
+    const int lights = static_cast<int>(meshLights.size() - 1);
+    const unsigned lit = static_cast<unsigned>(meshLights.back().count) << kLightShift;
+    bool several = gpu.pieces.size() > 1;
+    for (size_t p = 0; p < gpu.pieces.size() && p < sources.size(); ++p) {
+      const csGpuPiece& piece = gpu.pieces[p];
+      if (piece.indexCount == 0) continue;
+      if (piece.HasLod()) {
+        float d = (t.This2Other(piece.lodCentre) - eye).Norm();
+        if (d < piece.lodNear || d >= piece.lodFar) continue;
+      }
+      csBox3 pieceBox = several ? csTransformBox(piece.box, t) : box;
+      if (several && !frustum.MayContain(pieceBox)) continue;
+      const csRenderMaterial& mat = sources[p].material;
+      unsigned variant = mat.unlit ? (kUnlit | fog) : (lit | fog);
+      if (mat.detailTexture) variant |= kDetail;
+      if (!mat.unlit && mat.specular > 0) variant |= kSpecular;
+      DrawItem item{mesh, &piece, &mat, pieceBox.SquaredDistance(eye), variant, lights};
+      (mat.blend == csBlendMode::Opaque ? opaque : blended).push_back(item);
+    }
+  }
+}
+
+void csSceneRenderer::PickLights(iSector* sector, const csBox3& worldBox, LightSet& out) {
+  // The nearest few point lights that reach the mesh at all.
+  struct Pick {
+    iLight* light;
+    float closeness;  // (distance / radius) squared
+  };
+  Pick picks[kMaxPointLightsPerMesh];
+  int count = 0;
+  for (size_t i = 0, n = sector->GetLightCount(); i < n; ++i) {
+    iLight* light = sector->GetLight(i);
+    if (light->GetType() != csLightType::Point) continue;
+    float r = light->GetCutoffDistance();
+    float d2 = worldBox.SquaredDistance(light->GetCenter());
+    if (!(r > 0) || d2 >= r * r) continue;
+    Pick pick{light, d2 / (r * r)};
+    if (count < kMaxPointLightsPerMesh) {
+      picks[count++] = pick;
+    } else {
+      Pick* worst = std::max_element(picks, picks + count, [](const Pick& a, const Pick& b) {
+        return a.closeness < b.closeness;
+      });
+      if (pick.closeness < worst->closeness) *worst = pick;
+    }
+  }
+  out.count = count;
+  for (int i = 0; i < count; ++i) {
+    const csVector3& c = picks[i].light->GetCenter();
+    const csColor& col = picks[i].light->GetColor();
+    float* p = out.pos + i * 4;
+    float* k = out.color + i * 3;
+    p[0] = c.x;
+    p[1] = c.y;
+    p[2] = c.z;
+    p[3] = picks[i].light->GetCutoffDistance();
+    k[0] = col.red;
+    k[1] = col.green;
+    k[2] = col.blue;
+  }
+}
+
+void csSceneRenderer::SetSectorUniforms(SurfaceProgram& p) {
+  const SurfaceUniforms& u = p.u;
+  iSector* sector = frameSector;
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(frameViewProj));
+  glUniform3f(u.eye, frameEye.x, frameEye.y, frameEye.z);
+  glUniform3fv(u.ambient, 1, glm::value_ptr(Vec(sector->GetAmbient())));
+  iLight* sun = sector->GetSun();
+  glm::vec3 sunDir = sun ? Vec(sun->GetDirection()) : glm::vec3(0, -1, 0);
+  glm::vec3 sunColor = sun ? Vec(sun->GetColor()) : glm::vec3(0);
+  glUniform3fv(u.sunDir, 1, glm::value_ptr(sunDir));
+  glUniform3fv(u.sunColor, 1, glm::value_ptr(sunColor));
+  const csFog& fog = sector->GetFog();
+  glUniform3fv(u.fogColor, 1, glm::value_ptr(Vec(fog.color)));
+  glUniform2f(u.fogRange, fog.start, std::max(fog.end, fog.start + 1e-3f));
+  glUniform1i(u.texture, kTextureUnit);
+  glUniform1i(u.detail, kDetailUnit);
+  p.frameSet = frame;
+}
+
+bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, std::string& error) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  SurfaceProgram* program = nullptr;
+  unsigned variant = kVariants;
+  iMeshWrapper* current = nullptr;
+  for (const DrawItem& item : items) {
+    if (item.variant != variant) {
+      variant = item.variant;
+      program = Variant(variant, error);
+      if (!program) return false;
+      glUseProgram(program->program.Id());
+      if (program->frameSet != frame) SetSectorUniforms(*program);
+      current = nullptr;
+    }
+    const SurfaceUniforms& u = program->u;
+    if (item.mesh != current) {
+      current = item.mesh;
+      glm::mat4 model = csModelMatrix(current->GetMovable()->GetTransform());
+      glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+      const LightSet& lights = meshLights[item.lights];
+      if (lights.count > 0) {
+        glUniform4fv(u.lightPos, lights.count, lights.pos);
+        glUniform3fv(u.lightColor, lights.count, lights.color);
+      }
+    }
+    const csRenderMaterial& mat = *item.material;
+    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, textures.Get(mat.texture));
+    if (mat.detailTexture) {
+      glActiveTexture(GL_TEXTURE0 + kDetailUnit);
+      glBindTexture(GL_TEXTURE_2D, textures.Get(mat.detailTexture));
+      glUniform1f(u.detailTiling, mat.detailTiling);
+    }
+    glUniform4f(u.baseColor, mat.baseColor.red, mat.baseColor.green, mat.baseColor.blue,
+                mat.baseColor.alpha);
+    glUniform1f(u.specular, mat.specular);
+    if (mat.twoSided)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
+    SetBlend(mat.blend);
+    glBindVertexArray(item.piece->vao);
+    glDrawElements(GL_TRIANGLES, item.piece->indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  return true;
+}

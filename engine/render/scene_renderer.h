@@ -1,0 +1,101 @@
+// The forward renderer of the 3D scene: the meshes of the camera's sector
+// lit by the ambient light, the sun and the nearest point lights, textured
+// and fogged; opaque ones front to back, then the sky where nothing was
+// drawn (sky_renderer.h), then blended ones back to front. Needs a current GL 3.3 core
+// context while drawing; Release drops every GL object and must run while
+// the context still lives.
+#pragma once
+
+#include <array>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/api/clock.h"
+#include "engine/api/graphics.h"
+#include "engine/api/view.h"
+#include "engine/render/frustum.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/gpu_cache.h"
+#include "engine/render/scene_shaders.h"
+#include "engine/render/sky_renderer.h"
+
+class csSceneRenderer {
+ public:
+  csSceneRenderer() = default;
+  csSceneRenderer(const csSceneRenderer&) = delete;
+  csSceneRenderer& operator=(const csSceneRenderer&) = delete;
+
+  // Draws into `viewport` (pixels, top-left origin) of a surface of
+  // `surfaceW` x `surfaceH`, rendering at `scale` of the viewport's pixels
+  // each way and stretching the result over it. `now` goes to the meshes'
+  // NextFrame. False with `error` set when a shader cannot be built (then
+  // nothing is drawn).
+  bool Draw(iCamera* camera, const csRect& viewport, int surfaceW, int surfaceH, float scale,
+            csTicks now, std::string& error);
+  void Release();
+
+ private:
+  // Shader features, one bit each, and above them the number of point
+  // lights; a program is built per combination used.
+  enum Feature : unsigned {
+    kDetail = 1,
+    kFog = 2,
+    kUnlit = 4,
+    kSpecular = 8,
+    kLightShift = 4,
+    kVariants = (kMaxPointLightsPerMesh + 1) << kLightShift
+  };
+
+  struct SurfaceUniforms {
+    GLint model, viewProj, texture, detail, detailTiling, baseColor, specular, eye, ambient, sunDir,
+        sunColor, lightPos, lightColor, fogColor, fogRange;
+  };
+  struct SurfaceProgram {
+    csGLProgram program;
+    SurfaceUniforms u{};
+    unsigned long frameSet = 0;  // the frame whose sector uniforms it holds
+  };
+  // The point lights that reach one mesh.
+  struct LightSet {
+    int count = 0;
+    float pos[kMaxPointLightsPerMesh * 4];
+    float color[kMaxPointLightsPerMesh * 3];
+  };
+  // One piece waiting to be drawn.
+  struct DrawItem {
+    iMeshWrapper* mesh;
+    const csGpuPiece* piece;
+    const csRenderMaterial* material;
+    float distance2;  // from the eye, for the drawing order
+    unsigned variant;
+    int lights;  // index into meshLights
+  };
+
+  bool EnsureGL(std::string& error);
+  SurfaceProgram* Variant(unsigned features, std::string& error);
+  void Collect(iSector* sector, const csFrustum& frustum, const csVector3& eye, csTicks now);
+  void PickLights(iSector* sector, const csBox3& worldBox, LightSet& out);
+  void SetSectorUniforms(SurfaceProgram& p);
+  bool DrawItems(const std::vector<DrawItem>& items, std::string& error);
+  // The off-screen target of scaled drawing, made or resized to w x h.
+  bool EnsureTarget(int w, int h);
+  void ReleaseTarget();
+
+  std::array<SurfaceProgram, kVariants> surfaces;
+  csSkyRenderer sky;
+  GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
+  int targetW = 0, targetH = 0;
+  bool glReady = false;
+  bool glFailed = false;
+  csTextureCache textures;
+  csMeshCache meshes;
+  std::vector<DrawItem> opaque;
+  std::vector<DrawItem> blended;
+  std::vector<LightSet> meshLights;
+  unsigned long frame = 0;
+  // What the frame being drawn needs to know when a program is switched to.
+  iSector* frameSector = nullptr;
+  glm::mat4 frameViewProj{1.0f};
+  csVector3 frameEye;
+};

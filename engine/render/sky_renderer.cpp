@@ -1,0 +1,217 @@
+#include "engine/render/sky_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/sky_shaders.h"
+
+namespace {
+
+constexpr int kDomeSegments = 48;
+// Rings of the dome by elevation in degrees: close together near the
+// horizon, where the colours change fastest.
+constexpr float kRingElevations[] = {-90, -40, -20, -12, -8, -5, -3, -1.5f, 0,  1.5f, 3, 5,
+                                     8,   12,  17,  23,  30, 38, 47, 57,    68, 79,   90};
+constexpr int kRings = sizeof(kRingElevations) / sizeof(kRingElevations[0]);
+constexpr float kDegrees = 3.14159265f / 180.0f;
+// The wide glow round the sun, put into the dome's colours; the tight halo
+// and the disc are drawn per pixel on a quad this many degrees across.
+constexpr float kWideGlow = 0.22f;
+constexpr float kSunQuadHalfAngle = 10.0f;
+
+float Pow16(float c) {
+  c *= c;
+  c *= c;
+  c *= c;
+  return c * c;
+}
+
+}  // namespace
+
+csColor csSkyGradient(const csSky& sky, const csVector3& d) {
+  auto mix = [](const csColor& a, const csColor& b, float t) {
+    return csColor(a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t,
+                   a.blue + (b.blue - a.blue) * t);
+  };
+  if (d.y >= 0) {
+    float below = 1 - d.y;
+    return mix(sky.horizon, sky.zenith, 1 - below * below * below);
+  }
+  return mix(sky.horizon, sky.ground, std::clamp(-d.y * 6, 0.0f, 1.0f));
+}
+
+bool csSkyRenderer::EnsureGL(std::string& error) {
+  if (ready) return true;
+  if (failed) return false;
+  if (!dome.Build("sky dome", kDomeVertexShader, kDomeFragmentShader, error) ||
+      !sunDisc.Build("sun", kSunVertexShader, kSunFragmentShader, error) ||
+      !textured.Build("textured sky", kTexturedSkyVertexShader, kTexturedSkyFragmentShader,
+                      error)) {
+    failed = true;
+    return false;
+  }
+  domeRotProj = glGetUniformLocation(dome.Id(), "uRotProj");
+  sunRotProj = glGetUniformLocation(sunDisc.Id(), "uRotProj");
+  sunToSun = glGetUniformLocation(sunDisc.Id(), "uToSun");
+  sunColor = glGetUniformLocation(sunDisc.Id(), "uSunColor");
+  texInvRotProj = glGetUniformLocation(textured.Id(), "uInvRotProj");
+  texZenith = glGetUniformLocation(textured.Id(), "uZenith");
+  texHorizon = glGetUniformLocation(textured.Id(), "uHorizon");
+  texGround = glGetUniformLocation(textured.Id(), "uGround");
+  texTexture = glGetUniformLocation(textured.Id(), "uTexture");
+
+  // The dome's directions never change; its colours follow the sky.
+  domeVertices.resize(static_cast<size_t>(kRings) * (kDomeSegments + 1));
+  for (int r = 0; r < kRings; ++r) {
+    float e = kRingElevations[r] * kDegrees;
+    for (int s = 0; s <= kDomeSegments; ++s) {
+      float a = 2 * 3.14159265f * s / kDomeSegments;
+      DomeVertex& v = domeVertices[static_cast<size_t>(r) * (kDomeSegments + 1) + s];
+      v.dir[0] = std::cos(e) * std::cos(a);
+      v.dir[1] = std::sin(e);
+      v.dir[2] = std::cos(e) * std::sin(a);
+    }
+  }
+  std::vector<uint32_t> indices;
+  const uint32_t row = kDomeSegments + 1;
+  for (uint32_t r = 0; r + 1 < kRings; ++r)
+    for (uint32_t s = 0; s < kDomeSegments; ++s) {
+      uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
+      indices.insert(indices.end(), {a, b, d, a, d, c});
+    }
+  domeIndexCount = static_cast<GLsizei>(indices.size());
+  glGenVertexArrays(1, &domeVao);
+  glGenBuffers(1, &domeVbo);
+  glGenBuffers(1, &domeIbo);
+  glBindVertexArray(domeVao);
+  glBindBuffer(GL_ARRAY_BUFFER, domeVbo);
+  glBufferData(GL_ARRAY_BUFFER, domeVertices.size() * sizeof(DomeVertex), domeVertices.data(),
+               GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, domeIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DomeVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(DomeVertex),
+                        reinterpret_cast<const void*>(offsetof(DomeVertex, color)));
+
+  glGenVertexArrays(1, &sunVao);
+  glGenBuffers(1, &sunVbo);
+  glBindVertexArray(sunVao);
+  glBindBuffer(GL_ARRAY_BUFFER, sunVbo);
+  glBufferData(GL_ARRAY_BUFFER, 4 * 3 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+  glGenVertexArrays(1, &emptyVao);
+  glBindVertexArray(0);
+  ready = true;
+  return true;
+}
+
+void csSkyRenderer::Release() {
+  dome.Destroy();
+  sunDisc.Destroy();
+  textured.Destroy();
+  GLuint buffers[] = {domeVbo, domeIbo, sunVbo};
+  glDeleteBuffers(3, buffers);
+  GLuint arrays[] = {domeVao, sunVao, emptyVao};
+  glDeleteVertexArrays(3, arrays);
+  domeVbo = domeIbo = sunVbo = domeVao = sunVao = emptyVao = 0;
+  colouredOnce = false;
+  ready = failed = false;
+}
+
+void csSkyRenderer::ColourDome(const Look& look) {
+  csSky sky;
+  sky.zenith = look.zenith;
+  sky.horizon = look.horizon;
+  sky.ground = look.ground;
+  for (DomeVertex& v : domeVertices) {
+    csVector3 d(v.dir[0], v.dir[1], v.dir[2]);
+    csColor c = csSkyGradient(sky, d);
+    if (look.hasSun) {
+      float glow = kWideGlow * Pow16(std::max(csDot(d, look.toSun), 0.0f));
+      c = csColor(c.red + look.sunColor.red * glow, c.green + look.sunColor.green * glow,
+                  c.blue + look.sunColor.blue * glow);
+    }
+    v.color[0] = c.red;
+    v.color[1] = c.green;
+    v.color[2] = c.blue;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, domeVbo);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, domeVertices.size() * sizeof(DomeVertex),
+                  domeVertices.data());
+  coloured = look;
+  colouredOnce = true;
+}
+
+bool csSkyRenderer::Draw(const csSky& sky, iLight* sun, const glm::mat4& rotProj,
+                         csTextureCache& textures, std::string& error) {
+  if (!EnsureGL(error)) return false;
+  Look look;
+  look.zenith = sky.zenith;
+  look.horizon = sky.horizon;
+  look.ground = sky.ground;
+  look.hasSun = sun != nullptr;
+  if (sun) {
+    look.toSun = -sun->GetDirection();
+    look.sunColor = sun->GetColor();
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  if (sky.texture) {
+    glUseProgram(textured.Id());
+    glm::mat4 inv = glm::inverse(rotProj);
+    glUniformMatrix4fv(texInvRotProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3f(texZenith, sky.zenith.red, sky.zenith.green, sky.zenith.blue);
+    glUniform3f(texHorizon, sky.horizon.red, sky.horizon.green, sky.horizon.blue);
+    glUniform3f(texGround, sky.ground.red, sky.ground.green, sky.ground.blue);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures.Get(sky.texture));
+    glUniform1i(texTexture, 0);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  } else {
+    glBindVertexArray(domeVao);
+    if (!colouredOnce || !(coloured == look)) ColourDome(look);
+    glUseProgram(dome.Id());
+    glUniformMatrix4fv(domeRotProj, 1, GL_FALSE, glm::value_ptr(rotProj));
+    glDrawElements(GL_TRIANGLES, domeIndexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  if (look.hasSun) DrawSun(look, rotProj);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  return true;
+}
+
+void csSkyRenderer::DrawSun(const Look& look, const glm::mat4& rotProj) {
+  csVector3 s = look.toSun / look.toSun.Norm();
+  csVector3 helper = std::fabs(s.y) < 0.9f ? csVector3(0, 1, 0) : csVector3(1, 0, 0);
+  csVector3 u = csCross(s, helper);
+  u = u / u.Norm();
+  csVector3 v = csCross(u, s);
+  float t = std::tan(kSunQuadHalfAngle * kDegrees);
+  float corners[4][3];
+  const float signs[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    csVector3 d = s + (u * signs[i][0] + v * signs[i][1]) * t;
+    corners[i][0] = d.x;
+    corners[i][1] = d.y;
+    corners[i][2] = d.z;
+  }
+  glBindVertexArray(sunVao);
+  glBindBuffer(GL_ARRAY_BUFFER, sunVbo);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof corners, corners);
+  glUseProgram(sunDisc.Id());
+  glUniformMatrix4fv(sunRotProj, 1, GL_FALSE, glm::value_ptr(rotProj));
+  glUniform3f(sunToSun, s.x, s.y, s.z);
+  glUniform3f(sunColor, look.sunColor.red, look.sunColor.green, look.sunColor.blue);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}

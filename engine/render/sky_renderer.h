@@ -1,0 +1,58 @@
+// Draws a sector's sky after its opaque geometry, at the far plane, so only
+// the pixels nothing covers are touched: a dome coloured at its vertices by
+// height above the horizon and by the sun's glow, the sun's disc on a small
+// quad, or a per-pixel pass when the sky has a texture. Needs a current GL
+// context between its first Draw and Release.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/api/scene.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/gpu_cache.h"
+
+// The colour of the sky gradient (without the sun) in the direction `dir`
+// (unit length).
+csColor csSkyGradient(const csSky& sky, const csVector3& dir);
+
+class csSkyRenderer {
+ public:
+  // `rotProj` is the projection times the view's rotation (no translation).
+  bool Draw(const csSky& sky, iLight* sun, const glm::mat4& rotProj, csTextureCache& textures,
+            std::string& error);
+  void Release();
+
+ private:
+  struct DomeVertex {
+    float dir[3];
+    float color[3];
+  };
+  // What the dome's colours were worked out for.
+  struct Look {
+    csColor zenith, horizon, ground, sunColor;
+    csVector3 toSun;
+    bool hasSun = false;
+    bool operator==(const Look& o) const {
+      return zenith == o.zenith && horizon == o.horizon && ground == o.ground &&
+             sunColor == o.sunColor && toSun == o.toSun && hasSun == o.hasSun;
+    }
+  };
+
+  bool EnsureGL(std::string& error);
+  void ColourDome(const Look& look);
+  void DrawSun(const Look& look, const glm::mat4& rotProj);
+
+  csGLProgram dome, sunDisc, textured;
+  GLint domeRotProj = -1, sunRotProj = -1, sunToSun = -1, sunColor = -1;
+  GLint texInvRotProj = -1, texZenith = -1, texHorizon = -1, texGround = -1, texTexture = -1;
+  GLuint domeVao = 0, domeVbo = 0, domeIbo = 0, sunVao = 0, sunVbo = 0, emptyVao = 0;
+  GLsizei domeIndexCount = 0;
+  std::vector<DomeVertex> domeVertices;
+  Look coloured;
+  bool colouredOnce = false;
+  bool ready = false, failed = false;
+};

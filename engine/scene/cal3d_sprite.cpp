@@ -1,0 +1,202 @@
+#include "engine/scene/cal3d_sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/api/reporter.h"
+
+namespace {
+
+// Ground speed is smoothed over about this long, so that uneven frame
+// times do not make the walk flicker.
+constexpr float kSpeedSmoothing = 0.15f;
+// A move faster than this between two frames is a teleport, not a walk.
+constexpr float kTeleportSpeed = 40.0f;
+// Below this the character is standing.
+constexpr float kStandingSpeed = 0.05f;
+constexpr float kMsPerSecond = 1000.0f;
+
+}  // namespace
+
+// ---- Factory ------------------------------------------------------------------------
+
+csSpriteCal3DFactory::csSpriteCal3DFactory(iObjectRegistry* reg, std::string fileName,
+                                           csCal3DModel model)
+    : fileName(std::move(fileName)),
+      model(std::move(model)),
+      clock(csQueryRegistry<iVirtualClock>(reg)) {}
+
+csPtr<iMeshObject> csSpriteCal3DFactory::NewInstance() {
+  return csPtr<iMeshObject>(new csSpriteCal3D(this));
+}
+
+csPtr<iSpriteCal3DFactoryState> csLoadSpriteCal3DFactory(iObjectRegistry* reg,
+                                                         const char* cfgPath) {
+  csCal3DModel model;
+  std::string error;
+  std::vector<std::string> warnings;
+  const std::string path = cfgPath ? cfgPath : "";
+  bool ok = csLoadCal3DModel(reg, path, model, error, warnings);
+  for (const std::string& w : warnings)
+    csReport(reg, CS_REPORTER_SEVERITY_WARNING, kCal3DMsgId, "%s", w.c_str());
+  if (!ok) {
+    csReport(reg, CS_REPORTER_SEVERITY_ERROR, kCal3DMsgId, "%s", error.c_str());
+    return csPtr<iSpriteCal3DFactoryState>(nullptr);
+  }
+  return csPtr<iSpriteCal3DFactoryState>(new csSpriteCal3DFactory(reg, path, std::move(model)));
+}
+
+// ---- Sprite ---------------------------------------------------------------------------
+
+csSpriteCal3D::csSpriteCal3D(csSpriteCal3DFactory* f)
+    : factory(f),
+      model(std::make_unique<CalModel>(f->Model().core.get())),
+      animator(model.get(), f->Model().animationNames) {
+  for (int id : factory->Model().meshIds) model->attachMesh(id);
+  model->setMaterialSet(0);
+  // Skinning goes straight into the render geometry; Cal3D's own copy of
+  // every vertex (for springs, which these models do not use) would only
+  // cost memory.
+  model->disableInternalData();
+}
+
+csSpriteCal3D::~csSpriteCal3D() = default;
+
+void csSpriteCal3D::CatchUp(csTicks now) {
+  if (!timeStarted || now < animatedTo) {
+    timeStarted = true;
+    animatedTo = now;
+    return;
+  }
+  animator.Advance(static_cast<float>(now - animatedTo) / kMsPerSecond);
+  animatedTo = now;
+}
+
+void csSpriteCal3D::CatchUpToClock() {
+  if (iVirtualClock* clock = factory->Clock()) CatchUp(clock->GetCurrentTicks());
+}
+
+void csSpriteCal3D::MeasureGroundSpeed(csTicks now, iMovable* movable) {
+  if (!movable) return;
+  csVector3 pos = movable->GetPosition();
+  if (!positionKnown || now < positionTime || !pos.IsFinite()) {
+    positionKnown = pos.IsFinite();
+    lastPosition = pos;
+    positionTime = now;
+    return;
+  }
+  if (now == positionTime) return;
+  float dt = static_cast<float>(now - positionTime) / kMsPerSecond;
+  float dx = pos.x - lastPosition.x, dz = pos.z - lastPosition.z;
+  float raw = std::sqrt(dx * dx + dz * dz) / dt;
+  if (raw > kTeleportSpeed) raw = 0;
+  float speed = animator.GroundSpeed();
+  speed += (raw - speed) * std::min(1.0f, dt / kSpeedSmoothing);
+  if (raw < kStandingSpeed && speed < kStandingSpeed) speed = 0;
+  animator.SetGroundSpeed(speed);
+  lastPosition = pos;
+  positionTime = now;
+}
+
+void csSpriteCal3D::NextFrame(csTicks now, iMovable* movable) {
+  MeasureGroundSpeed(now, movable);
+  CatchUp(now);
+  if (!built) BuildGeometry();
+  animator.Pose();
+  Skin();
+}
+
+const std::vector<csRenderMesh>& csSpriteCal3D::GetRenderMeshes() {
+  if (!built) {
+    BuildGeometry();
+    animator.Pose();
+    Skin();
+  }
+  return meshes;
+}
+
+void csSpriteCal3D::BuildGeometry() {
+  built = true;
+  const csCal3DModel& data = factory->Model();
+  CalRenderer* renderer = model->getRenderer();
+  animator.Pose();
+  if (!renderer->beginRendering()) return;
+  size_t largest = 0;
+  std::vector<float> uv;
+  std::vector<CalIndex> faces;
+  for (int m = 0; m < renderer->getMeshCount(); ++m) {
+    for (int s = 0; s < renderer->getSubmeshCount(m); ++s) {
+      if (!renderer->selectMeshSubmesh(m, s)) continue;
+      const int vertexCount = renderer->getVertexCount();
+      const int faceCount = renderer->getFaceCount();
+      csRenderMesh piece;
+      piece.vertices.resize(static_cast<size_t>(std::max(vertexCount, 0)));
+      uv.assign(piece.vertices.size() * 2, 0.0f);
+      if (renderer->getMapCount() > 0) renderer->getTextureCoordinates(0, uv.data());
+      for (size_t v = 0; v < piece.vertices.size(); ++v)
+        piece.vertices[v].uv = csVector2(uv[v * 2], uv[v * 2 + 1]);
+      faces.assign(static_cast<size_t>(std::max(faceCount, 0)) * 3, 0);
+      int written = renderer->getFaces(faces.data());
+      piece.indices.assign(faces.begin(), faces.begin() + std::max(written, 0) * 3);
+      // The submesh's material: its thread in material set 0.
+      CalCoreSubmesh* core = data.core->getCoreMesh(data.meshIds[m])->getCoreSubmesh(s);
+      int material = data.core->getCoreMaterialId(core->getCoreMaterialThreadId(), 0);
+      if (material >= 0 && static_cast<size_t>(material) < data.materials.size())
+        piece.material = data.materials[material];
+      largest = std::max(largest, piece.vertices.size());
+      meshes.push_back(std::move(piece));
+      parts.push_back({m, s});
+    }
+  }
+  renderer->endRendering();
+  scratch.assign(largest * 6, 0.0f);
+}
+
+void csSpriteCal3D::Skin() {
+  CalRenderer* renderer = model->getRenderer();
+  if (parts.empty() || !renderer->beginRendering()) return;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!renderer->selectMeshSubmesh(parts[i].mesh, parts[i].submesh)) continue;
+    std::vector<csRenderVertex>& vertices = meshes[i].vertices;
+    int n = std::min(renderer->getVerticesAndNormals(scratch.data()),
+                     static_cast<int>(vertices.size()));
+    for (int v = 0; v < n; ++v) {
+      const float* p = &scratch[static_cast<size_t>(v) * 6];
+      vertices[v].position = csVector3(p[0], p[1], p[2]);
+      vertices[v].normal = csVector3(p[3], p[4], p[5]);
+    }
+  }
+  renderer->endRendering();
+  ++version;
+}
+
+bool csSpriteCal3D::SetAnimCycle(const char* name, float weight) {
+  CatchUpToClock();
+  return animator.SetCycle(name, weight);
+}
+
+bool csSpriteCal3D::SetAnimAction(const char* name, float delayIn, float delayOut) {
+  CatchUpToClock();
+  return animator.SetAction(name, delayIn, delayOut);
+}
+
+const char* csSpriteCal3D::GetAnimName(int index) {
+  const auto& names = factory->Model().animationNames;
+  return index >= 0 && static_cast<size_t>(index) < names.size() ? names[index].c_str() : nullptr;
+}
+
+size_t csSpriteCal3D::GetActiveAnimCount() {
+  CatchUpToClock();
+  return animator.Active().size();
+}
+
+const char* csSpriteCal3D::GetActiveAnimName(size_t index) {
+  CatchUpToClock();
+  const std::vector<int>& active = animator.Active();
+  return index < active.size() ? GetAnimName(active[index]) : nullptr;
+}
+
+float csSpriteCal3D::GetCycleWeight(const char* name) {
+  CatchUpToClock();
+  return animator.CycleWeight(animator.Find(name));
+}

@@ -1,0 +1,321 @@
+#include "entity/pc/billboard.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "engine/api/reporter.h"
+#include "engine/api/vfs.h"
+
+namespace {
+
+constexpr const char* kMsgId = "cel.pcfactory.billboard";
+constexpr const char* kSelectMessage = "pcbillboard_select";
+constexpr int kLeftButton = 1;
+
+constexpr const char* kFontName = "*large";  // the bold face: readable over the 3D view
+constexpr float kDefaultFontSize = 12.0f;
+constexpr float kMaxFontSize = 64.0f;
+// Room around the text inside a box that fits it.
+constexpr int kPaddingX = 24;
+constexpr int kPaddingY = 10;
+// The look of a button: a border, rounded corners and a soft shadow.
+constexpr int kBorderWidth = 2;
+constexpr int kCornerRadius = 7;
+constexpr int kShadowOffset = 4;
+constexpr int kShadowAlpha = 110;
+// Captions without a box get a dark outline-like shadow instead.
+constexpr int kTextShadowOffset = 2;
+constexpr int kMaxColor = 255;
+
+// Decoded pictures by file content, alive for the whole run. The canvas
+// keeps one texture per image key; a key that could be reused by another
+// picture (a freed address) would show a stale texture, and loading the
+// same file again must not make a new texture each time the menu returns.
+const iImage* CachedImage(iImageIO* io, const iDataBuffer* file) {
+  static std::map<std::string, csRef<iImage>> images;
+  std::string bytes(file->GetData(), file->GetSize());
+  auto it = images.find(bytes);
+  if (it != images.end()) return it->second;
+  csRef<iImage> decoded(io->Load(file->GetData(), file->GetSize()));
+  if (!decoded) return nullptr;
+  return images.emplace(std::move(bytes), decoded).first->second;
+}
+
+bool ReadWholeNumber(const std::string& text, float& out) {
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (errno == ERANGE || end == text.c_str() || *end != '\0') return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
+// Left edge (or top) of an extent of `size` placed by `p` on an axis of
+// `length` pixels.
+int Place(const celPcBillboard::Placement& p, int length, int size) {
+  using Mode = celPcBillboard::Placement::Mode;
+  switch (p.mode) {
+    case Mode::FromEnd:
+      return length - size - static_cast<int>(p.value);
+    case Mode::Centre:
+      return (length - size) / 2;
+    case Mode::Percent:
+      return static_cast<int>(std::lround(length * p.value / 100.0f)) - size / 2;
+    case Mode::Pixels:
+      break;
+  }
+  return static_cast<int>(p.value);
+}
+
+}  // namespace
+
+celPcBillboard::celPcBillboard(iObjectRegistry* reg)
+    : celPcCommon(reg), canvas(csQueryRegistry<iGraphics2D>(reg)), fontSize(kDefaultFontSize) {
+  mouseDown = csEventNameRegistry::GetID(reg, csevents::kMouseDown);
+  if (csRef<iEventQueue> q = csQueryRegistry<iEventQueue>(reg)) {
+    q->RegisterListener(this, mouseDown);
+    listening = true;
+  }
+  if (pl) {
+    pl->CallbackEveryFrame(this, CEL_EVENT_POST);
+    drawing = true;
+  }
+}
+
+void celPcBillboard::Detach() {
+  if (listening)
+    if (csRef<iEventQueue> q = csQueryRegistry<iEventQueue>(object_reg)) q->RemoveListener(this);
+  listening = false;
+  if (drawing && pl) pl->RemoveCallbackEveryFrame(this, CEL_EVENT_POST);
+  drawing = false;
+  visible = false;
+}
+
+void celPcBillboard::SetText(const char* t) {
+  text = t ? t : "";
+  measured = false;
+}
+
+bool celPcBillboard::SetImage(const char* vfsPath) {
+  csRef<iVFS> vfs(csQueryRegistry<iVFS>(object_reg));
+  csRef<iImageIO> io(csQueryRegistry<iImageIO>(object_reg));
+  if (!vfsPath || !vfs || !io) return false;
+  csRef<iDataBuffer> file(vfs->ReadFile(vfsPath));
+  if (!file) {
+    csReport(object_reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "billboard image '%s': %s", vfsPath,
+             vfs->GetLastError());
+    return false;
+  }
+  const iImage* loaded = CachedImage(io, file);
+  if (!loaded) {
+    csReport(object_reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "billboard image '%s': %s", vfsPath,
+             io->GetLastError());
+    return false;
+  }
+  image = loaded;
+  imagePath = vfsPath;
+  return true;
+}
+
+void celPcBillboard::SetPosition(int px, int py) {
+  x = {Placement::Mode::Pixels, static_cast<float>(px)};
+  y = {Placement::Mode::Pixels, static_cast<float>(py)};
+}
+
+void celPcBillboard::SetSize(int w, int h) {
+  width = std::max(w, 0);
+  height = std::max(h, 0);
+}
+
+void celPcBillboard::Show() {
+  visible = true;
+  if (!drawing && pl) {
+    pl->CallbackEveryFrame(this, CEL_EVENT_POST);
+    drawing = true;
+  }
+}
+
+void celPcBillboard::Hide() {
+  visible = false;
+  if (drawing && pl) pl->RemoveCallbackEveryFrame(this, CEL_EVENT_POST);
+  drawing = false;
+}
+
+void celPcBillboard::Measure() {
+  if (measured) return;
+  measured = true;
+  textWidth = textHeight = 0;
+  if (!font && canvas && canvas->GetFontServer())
+    font = canvas->GetFontServer()->LoadFont(kFontName, fontSize);
+  if (font && !text.empty()) font->GetDimensions(text.c_str(), textWidth, textHeight);
+}
+
+csRect celPcBillboard::GetScreenRect() {
+  Measure();
+  int w = width, h = height;
+  if (w == 0) w = image ? image->GetWidth() : (text.empty() ? 0 : textWidth + 2 * kPaddingX);
+  if (h == 0) h = image ? image->GetHeight() : (text.empty() ? 0 : textHeight + 2 * kPaddingY);
+  int canvasW = canvas ? canvas->GetWidth() : 0;
+  int canvasH = canvas ? canvas->GetHeight() : 0;
+  csRect r;
+  r.xmin = Place(x, canvasW, w);
+  r.ymin = Place(y, canvasH, h);
+  r.xmax = r.xmin + w;
+  r.ymax = r.ymin + h;
+  return r;
+}
+
+int celPcBillboard::ToColor(const Rgb& c, int alpha) {
+  return c.IsSet() ? canvas->FindRGB(c.r, c.g, c.b, alpha) : -1;
+}
+
+// A box with rounded corners: full-width rows in the middle, and in the top
+// and bottom `radius` rows each row pulled in by the circle's inset there.
+void celPcBillboard::DrawBox(const csRect& r, int color, int inset, int radius) {
+  int x0 = r.xmin + inset, y0 = r.ymin + inset;
+  int w = r.xmax - r.xmin - 2 * inset, h = r.ymax - r.ymin - 2 * inset;
+  if (w <= 0 || h <= 0) return;
+  radius = std::max(0, std::min({radius, w / 2, h / 2}));
+  canvas->DrawBox(x0, y0 + radius, w, h - 2 * radius, color);
+  for (int row = 0; row < radius; ++row) {
+    float dy = static_cast<float>(radius) - row - 0.5f;
+    int pull = radius - static_cast<int>(std::lround(std::sqrt(radius * radius - dy * dy)));
+    canvas->DrawBox(x0 + pull, y0 + row, w - 2 * pull, 1, color);
+    canvas->DrawBox(x0 + pull, y0 + h - 1 - row, w - 2 * pull, 1, color);
+  }
+}
+
+void celPcBillboard::TickEveryFrame() {
+  if (!visible || !canvas) return;
+  csRect r = GetScreenRect();
+  if (backgroundColor.IsSet()) {
+    csRect shadow{r.xmin + kShadowOffset, r.ymin + kShadowOffset, r.xmax + kShadowOffset,
+                  r.ymax + kShadowOffset};
+    DrawBox(shadow, canvas->FindRGB(0, 0, 0, kShadowAlpha), 0, kCornerRadius);
+    if (borderColor.IsSet()) {
+      DrawBox(r, ToColor(borderColor), 0, kCornerRadius);
+      DrawBox(r, ToColor(backgroundColor), kBorderWidth, kCornerRadius - kBorderWidth);
+    } else {
+      DrawBox(r, ToColor(backgroundColor), 0, kCornerRadius);
+    }
+  }
+  if (image)
+    canvas->DrawImage(image, image->GetRGBA(), image->GetWidth(), image->GetHeight(), r.xmin,
+                      r.ymin, r.xmax - r.xmin, r.ymax - r.ymin);
+  if (font && !text.empty() && textColor.IsSet()) {
+    int tx = r.xmin + (r.xmax - r.xmin - textWidth) / 2;
+    int ty = r.ymin + (r.ymax - r.ymin - textHeight) / 2;
+    if (!backgroundColor.IsSet() && !image)
+      canvas->Write(font, tx + kTextShadowOffset, ty + kTextShadowOffset,
+                    canvas->FindRGB(0, 0, 0, kShadowAlpha), -1, text.c_str());
+    canvas->Write(font, tx, ty, ToColor(textColor), -1, text.c_str());
+  }
+}
+
+bool celPcBillboard::HandleEvent(iEvent& ev) {
+  if (ev.Name != mouseDown || ev.mouseButton != kLeftButton) return false;
+  if (!visible || !clickable || !entity) return false;
+  csRect r = GetScreenRect();
+  if (ev.mouseX < r.xmin || ev.mouseX >= r.xmax || ev.mouseY < r.ymin || ev.mouseY >= r.ymax)
+    return false;
+  // The behaviour may remove our entity, and with it this property class.
+  csRef<iCelPropertyClass> keepAlive(this);
+  SendToBehaviour(kSelectMessage);
+  return true;  // a click lands on one billboard only
+}
+
+void celPcBillboard::DumpState(nlohmann::json& out) {
+  csRect r = GetScreenRect();
+  out["billboard"] = {{"text", text},
+                      {"x", r.xmin},
+                      {"y", r.ymin},
+                      {"width", r.xmax - r.xmin},
+                      {"height", r.ymax - r.ymin},
+                      {"visible", visible},
+                      {"clickable", clickable}};
+}
+
+bool celPcBillboard::ReadPlacement(const celData& value, Placement& out) {
+  using Mode = Placement::Mode;
+  if (value.type == CEL_DATA_LONG) {
+    out = {value.longValue < 0 ? Mode::FromEnd : Mode::Pixels,
+           static_cast<float>(std::labs(value.longValue))};
+    return true;
+  }
+  if (value.type != CEL_DATA_STRING) return false;
+  const std::string& s = value.stringValue;
+  if (s == "center" || s == "centre") {
+    out = {Mode::Centre, 0};
+    return true;
+  }
+  float number = 0;
+  if (!s.empty() && s.back() == '%') {
+    if (!ReadWholeNumber(s.substr(0, s.size() - 1), number) || number < 0 || number > 100)
+      return false;
+    out = {Mode::Percent, number};
+    return true;
+  }
+  if (!ReadWholeNumber(s, number)) return false;
+  out = {number < 0 ? Mode::FromEnd : Mode::Pixels, std::fabs(number)};
+  return true;
+}
+
+bool celPcBillboard::ReadColor(const celData& value, Rgb& out) {
+  if (value.type != CEL_DATA_STRING) return false;
+  if (value.stringValue == "none") {
+    out = Rgb();
+    return true;
+  }
+  int r = 0, g = 0, b = 0, used = 0;
+  if (std::sscanf(value.stringValue.c_str(), "%d,%d,%d%n", &r, &g, &b, &used) != 3 ||
+      static_cast<size_t>(used) != value.stringValue.size())
+    return false;
+  for (int c : {r, g, b})
+    if (c < 0 || c > kMaxColor) return false;
+  out = {r, g, b};
+  return true;
+}
+
+bool celPcBillboard::SetPropertyValue(const char* name, const celData& value) {
+  const std::string key = name ? name : "";
+  bool isString = value.type == CEL_DATA_STRING;
+  if (key == "text" && isString) {
+    SetText(value.stringValue.c_str());
+    return true;
+  }
+  if (key == "image" && isString) return SetImage(value.stringValue.c_str());
+  if (key == "x") return ReadPlacement(value, x);
+  if (key == "y") return ReadPlacement(value, y);
+  if ((key == "width" || key == "height") && value.type == CEL_DATA_LONG && value.longValue >= 0) {
+    (key == "width" ? width : height) = static_cast<int>(value.longValue);
+    return true;
+  }
+  if (key == "textcolor") return ReadColor(value, textColor);
+  if (key == "bgcolor") return ReadColor(value, backgroundColor);
+  if (key == "bordercolor") return ReadColor(value, borderColor);
+  if (key == "fontsize" && (value.type == CEL_DATA_LONG || value.type == CEL_DATA_FLOAT)) {
+    float size =
+        value.type == CEL_DATA_LONG ? static_cast<float>(value.longValue) : value.floatValue;
+    if (!(size > 0 && size <= kMaxFontSize)) return false;
+    fontSize = size;
+    font = nullptr;
+    measured = false;
+    return true;
+  }
+  if (value.type != CEL_DATA_BOOL) return false;
+  if (key == "clickable") {
+    SetClickable(value.boolValue);
+    return true;
+  }
+  if (key == "visible") {
+    value.boolValue ? Show() : Hide();
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,38 @@
+// The behaviour of the player's character: walking, turning, the camera,
+// jumps and shots.
+#pragma once
+
+#include "engine/api/scene.h"
+#include "entity/api/pc/actormove.h"
+#include "entity/api/pc/mesh.h"
+#include "src/behave.h"
+
+class BehaviourPlayer : public BehaviourCommon {
+ public:
+  BehaviourPlayer(iCelEntity* entity, BehaviourLayer* behaviourLayer, iCelPlLayer* physicalLayer);
+  ~BehaviourPlayer() override;
+
+  const char* GetName() const override;
+  using BehaviourCommon::SendMessage;
+  bool SendMessage(csStringID msg_id, iCelPropertyClass* pc, celData& ret,
+                   iCelParameterBlock* params, va_list arg) override;
+
+  void GetActorMove();
+  void GetMesh();
+  // Launches the projectile from the character.
+  void Weapon();
+
+ private:
+  void PlayAction(const char* name, float delayIn, float delayOut);
+
+  csStringID id_forward1, id_forward0, id_backward1, id_backward0;
+  csStringID id_rotateleft1, id_rotateleft0, id_rotateright1, id_rotateright0;
+  csStringID id_cammode1, id_shot1, id_jump1;
+  csStringID id_pctimer_wakeupframe, id_pctimer_wakeup;
+  csWeakRef<iPcActorMove> actorMove;
+  csWeakRef<iPcMesh> mesh;
+};
+
+// Starts again whichever walking and turning is under way, so that changed
+// speeds take effect.
+void ReapplyMovement(iPcActorMove* actorMove);

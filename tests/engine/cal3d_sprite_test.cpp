@@ -1,0 +1,257 @@
+// Cal3D sprites: models load from the VFS in Cal3D's XML and binary formats,
+// broken models fail cleanly with a report naming the file, animations play
+// on Cal3D's mixer by the virtual clock, the walk follows the ground speed,
+// and skinning poses the render geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cal3d_env.h"
+#include "cal3d_tiny_model.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Runs `frames` frames of the clock, drawing the sprite each one.
+void Draw(Cal3DEnv& env, iMeshWrapper* mesh, int frames) {
+  for (int i = 0; i < frames; ++i) env.DrawFrame(mesh);
+}
+
+// The tiny model mounted at /tiny, in the format of the test's parameter.
+class Cal3DTinyTest : public ::testing::TestWithParam<bool> {
+ protected:
+  Cal3DTinyTest() : model(GetParam()) { EXPECT_TRUE(env.vfs->Mount("/tiny", model.Dir().c_str())); }
+  csRef<iSpriteCal3DFactoryState> Load() { return env.Load("/tiny/tiny.cfg"); }
+
+  Cal3DEnv env;
+  TinyCal3DModel model;
+};
+
+TEST_P(Cal3DTinyTest, LoadsTheWholeModel) {
+  csRef<iSpriteCal3DFactoryState> factory = Load();
+  ASSERT_TRUE(factory.IsValid());
+  EXPECT_STREQ(factory->GetFileName(), "/tiny/tiny.cfg");
+  EXPECT_EQ(factory->GetAnimCount(), 4);
+  EXPECT_EQ(factory->GetVertexCount(), 8u);
+  EXPECT_EQ(factory->GetTriangleCount(), 4u);
+  // The material names a texture the model does not have: a warning, and
+  // the model still loads, untextured.
+  EXPECT_EQ(env.reports->Count(CS_REPORTER_SEVERITY_WARNING, {"/tiny/tiny.png"}), 1);
+
+  csRef<iMeshWrapper> mesh = env.Place(factory);
+  csRef<iSpriteCal3DState> state = SpriteState(mesh);
+  ASSERT_TRUE(state.IsValid());
+  EXPECT_EQ(state->GetAnimCount(), 4);
+  EXPECT_STREQ(state->GetAnimName(1), "walk");
+  EXPECT_EQ(state->FindAnim("jump"), 3);
+  EXPECT_EQ(state->FindAnim("run"), -1);
+
+  const std::vector<csRenderMesh>& pieces = mesh->GetMeshObject()->GetRenderMeshes();
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].vertices.size(), 8u);
+  EXPECT_EQ(pieces[0].indices.size(), 12u);
+  EXPECT_FALSE(pieces[0].material.texture.IsValid());
+  EXPECT_NEAR(pieces[0].material.baseColor.green, 200.0f / 255.0f, 1e-4f);
+  csBox3 box = mesh->GetMeshObject()->GetObjectBoundingBox();
+  EXPECT_TRUE(box.In({0, 0, 0}) && box.In({1, 1, 0})) << "the bind pose fits its box";
+}
+
+TEST_P(Cal3DTinyTest, CyclesAndActionsAndUnknownNames) {
+  csRef<iSpriteCal3DFactoryState> factory = Load();
+  ASSERT_TRUE(factory.IsValid());
+  csRef<iMeshWrapper> mesh = env.Place(factory);
+  csRef<iSpriteCal3DState> state = SpriteState(mesh);
+  EXPECT_EQ(ActiveAnimations(state), Strings{});
+
+  EXPECT_TRUE(state->SetAnimCycle("stand", 1.0f));
+  EXPECT_EQ(ActiveAnimations(state), Strings{"stand"});
+  EXPECT_FALSE(state->SetAnimCycle("dance", 1.0f));
+  EXPECT_FALSE(state->SetAnimAction("wave", 0, 0));
+  EXPECT_FALSE(state->SetAnimCycle(nullptr, 1.0f));
+  EXPECT_EQ(ActiveAnimations(state), Strings{"stand"}) << "unknown names change nothing";
+
+  // An action plays once over the cycle: gone after its length, even when
+  // the sprite is not drawn (the clock alone moves it on).
+  EXPECT_TRUE(state->SetAnimAction("shoot", 0.05f, 0.1f));
+  EXPECT_EQ(ActiveAnimations(state), (Strings{"stand", "shoot"}));
+  for (int i = 0; i < 30; ++i) env.clock->Advance();  // 0.3 s of 0.5 s
+  EXPECT_EQ(ActiveAnimations(state), (Strings{"stand", "shoot"}));
+  for (int i = 0; i < 30; ++i) env.clock->Advance();
+  EXPECT_EQ(ActiveAnimations(state), Strings{"stand"});
+
+  // A new cycle fades the old one out.
+  EXPECT_TRUE(state->SetAnimCycle("jump", 1.0f));
+  EXPECT_EQ(ActiveAnimations(state), Strings{"jump"});
+  Draw(env, mesh, 40);
+  EXPECT_NEAR(state->GetCycleWeight("jump"), 1.0f, 1e-3f);
+  EXPECT_EQ(state->GetCycleWeight("stand"), 0.0f);
+}
+
+TEST_P(Cal3DTinyTest, SkinningPosesTheArm) {
+  csRef<iSpriteCal3DFactoryState> factory = Load();
+  ASSERT_TRUE(factory.IsValid());
+  csRef<iMeshWrapper> mesh = env.Place(factory);
+  csRef<iSpriteCal3DState> state = SpriteState(mesh);
+  iMeshObject* object = mesh->GetMeshObject();
+  const csVector3 shoulder(0, TinyCal3DModel::kShoulderY, 0);
+  const csVector3 bindTip = object->GetRenderMeshes()[0].vertices[6].position;
+  EXPECT_NEAR(bindTip.x, TinyCal3DModel::kArmTipX, 1e-4f);
+
+  // The walk swings the arm 1.2 rad about the shoulder at half its second.
+  ASSERT_TRUE(state->SetAnimCycle("walk", 1.0f));
+  uint32_t version = object->GetGeometryVersion();
+  Draw(env, mesh, 50);
+  EXPECT_GT(object->GetGeometryVersion(), version) << "skinned vertices are a new version";
+  csVector3 tip = object->GetRenderMeshes()[0].vertices[6].position;
+  csVector3 a = bindTip - shoulder, b = tip - shoulder;
+  EXPECT_NEAR(b.Norm(), a.Norm(), 1e-3f) << "the arm keeps its length";
+  float angle = std::acos(std::clamp(csDot(a, b) / (a.Norm() * b.Norm()), -1.0f, 1.0f));
+  EXPECT_NEAR(angle, 1.2f, 0.06f);
+  EXPECT_NEAR(object->GetRenderMeshes()[0].vertices[0].position.y, 0.0f, 1e-4f)
+      << "the body's bone does not move";
+}
+
+TEST_P(Cal3DTinyTest, WalkFollowsTheGroundSpeed) {
+  csRef<iSpriteCal3DFactoryState> factory = Load();
+  ASSERT_TRUE(factory.IsValid());
+  struct Row {
+    float speed;
+    float walkWeight;
+  };
+  for (const Row& row : {Row{0, 0}, Row{0.25f, 0.25f}, Row{0.5f, 0.5f}, Row{1, 1}, Row{3, 1}}) {
+    SCOPED_TRACE(row.speed);
+    csRef<iMeshWrapper> mesh = env.Place(factory);
+    csRef<iSpriteCal3DState> state = SpriteState(mesh);
+    state->SetAnimCycle("stand", 1.0f);
+    const float step = row.speed * Cal3DEnv::kStepMs / 1000.0f;
+    for (int i = 0; i < 100; ++i) {
+      iMovable* movable = mesh->GetMovable();
+      movable->SetPosition(movable->GetPosition() + csVector3(step * 0.6f, 0, -step * 0.8f));
+      env.DrawFrame(mesh);
+    }
+    EXPECT_NEAR(state->GetGroundSpeed(), row.speed, 0.01f);
+    EXPECT_NEAR(state->GetCycleWeight("walk"), row.walkWeight, 0.03f);
+    EXPECT_NEAR(state->GetCycleWeight("stand"), 1 - row.walkWeight, 0.03f);
+    Strings expected = row.walkWeight > 0 ? Strings{"stand", "walk"} : Strings{"stand"};
+    EXPECT_EQ(ActiveAnimations(state), expected);
+
+    // Standing again: the walk fades out.
+    Draw(env, mesh, 100);
+    EXPECT_EQ(state->GetGroundSpeed(), 0.0f);
+    EXPECT_EQ(state->GetCycleWeight("walk"), 0.0f);
+    EXPECT_EQ(ActiveAnimations(state), Strings{"stand"});
+  }
+}
+
+TEST_P(Cal3DTinyTest, TeleportIsNoWalk) {
+  csRef<iSpriteCal3DFactoryState> factory = Load();
+  ASSERT_TRUE(factory.IsValid());
+  csRef<iMeshWrapper> mesh = env.Place(factory);
+  csRef<iSpriteCal3DState> state = SpriteState(mesh);
+  state->SetAnimCycle("stand", 1.0f);
+  Draw(env, mesh, 5);
+  mesh->GetMovable()->SetPosition({100, 0, 100});
+  Draw(env, mesh, 5);
+  EXPECT_EQ(state->GetGroundSpeed(), 0.0f);
+  EXPECT_EQ(ActiveAnimations(state), Strings{"stand"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Cal3DTinyTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Xml" : "Binary");
+                         });
+
+// Broken models: each fails with one error report naming the file at fault.
+struct BrokenModel {
+  const char* label;
+  const char* file;     // the file of the tiny model to replace ("" for none)
+  const char* content;  // its new content
+  const char* named;    // the report must name this
+};
+
+class Cal3DBrokenTest : public ::testing::TestWithParam<BrokenModel> {};
+
+TEST_P(Cal3DBrokenTest, FailsCleanlyNamingTheFile) {
+  Cal3DEnv env;
+  TinyCal3DModel model;
+  ASSERT_TRUE(env.vfs->Mount("/tiny", model.Dir().c_str()));
+  const BrokenModel& p = GetParam();
+  if (*p.file) model.Overwrite(p.file, p.content);
+  csRef<iSpriteCal3DFactoryState> factory = env.Load("/tiny/tiny.cfg");
+  EXPECT_FALSE(factory.IsValid());
+  EXPECT_EQ(env.reports->Count(CS_REPORTER_SEVERITY_ERROR, {p.named}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Cal3DBrokenTest,
+    ::testing::Values(
+        BrokenModel{"BadCfgLine", "tiny.cfg", "skeleton=tiny.xsf\nmesh=tiny.xmf\nhat=red\n",
+                    "/tiny/tiny.cfg:3: unknown key 'hat'"},
+        BrokenModel{"MissingSkeleton", "tiny.cfg", "skeleton=gone.xsf\nmesh=tiny.xmf\n",
+                    "/tiny/gone.xsf: cannot read the file"},
+        BrokenModel{"GarbageSkeleton", "tiny.xsf", "<SKELETON><BONE", "/tiny/tiny.xsf"},
+        BrokenModel{"EmptyMesh", "tiny.xmf", "", "/tiny/tiny.xmf"},
+        BrokenModel{"GarbageAnimation", "walk.xaf", "not an animation", "/tiny/walk.xaf"},
+        BrokenModel{"AnimationOfAMissingBone", "walk.xaf",
+                    "<ANIMATION VERSION=\"1100\" DURATION=\"1\" NUMTRACKS=\"1\">"
+                    "<TRACK BONEID=\"7\" NUMKEYFRAMES=\"1\"><KEYFRAME TIME=\"0\">"
+                    "<TRANSLATION>0 0 0</TRANSLATION><ROTATION>0 0 0 1</ROTATION>"
+                    "</KEYFRAME></TRACK></ANIMATION>",
+                    "/tiny/walk.xaf"},
+        BrokenModel{"AbsolutePath", "tiny.cfg", "skeleton=/this/model/kelvox.xsf\nmesh=x.xmf\n",
+                    "not a path inside the data set"},
+        BrokenModel{"EscapingPath", "tiny.cfg", "skeleton=../../../../etc/passwd\nmesh=x.xmf\n",
+                    "not a path inside the data set"}),
+    [](const ::testing::TestParamInfo<BrokenModel>& info) { return info.param.label; });
+
+TEST(Cal3DLoadTest, MissingCfgFailsWithAReport) {
+  Cal3DEnv env;
+  EXPECT_FALSE(env.Load("/this/model/nothing.cfg").IsValid());
+  EXPECT_EQ(env.reports->Count(CS_REPORTER_SEVERITY_ERROR, {"/this/model/nothing.cfg"}), 1);
+}
+
+TEST(Cal3DLoadTest, MeshBoundToABoneTheSkeletonLacksIsRejected) {
+  Cal3DEnv env;
+  TinyCal3DModel model;
+  ASSERT_TRUE(env.vfs->Mount("/tiny", model.Dir().c_str()));
+  // The tiny mesh binds its arm to bone 1; a one-bone skeleton lacks it.
+  model.Overwrite("tiny.xsf",
+                  "<SKELETON VERSION=\"1100\" NUMBONES=\"1\"><BONE ID=\"0\" NAME=\"body\" "
+                  "NUMCHILDS=\"0\"><TRANSLATION>0 0 0</TRANSLATION><ROTATION>0 0 0 1</ROTATION>"
+                  "<LOCALTRANSLATION>0 0 0</LOCALTRANSLATION><LOCALROTATION>0 0 0 1"
+                  "</LOCALROTATION><PARENTID>-1</PARENTID></BONE></SKELETON>");
+  model.WriteCfg("tiny.cfg", "skeleton=tiny.xsf\nmesh=tiny.xmf\n");
+  EXPECT_FALSE(env.Load("/tiny/tiny.cfg").IsValid());
+  EXPECT_EQ(env.reports->Count(CS_REPORTER_SEVERITY_ERROR, {"/tiny/tiny.xmf", "bone"}), 1);
+}
+
+// The game's own character, made by tools/model.
+TEST(Cal3DLoadTest, KelvoxModelOfTheDataSet) {
+  Cal3DEnv env;
+  csRef<iSpriteCal3DFactoryState> factory = env.Load("/this/model/kelvox.cfg");
+  ASSERT_TRUE(factory.IsValid());
+  for (const ReportRecorder::Entry& e : env.reports->entries)
+    EXPECT_NE(e.msgId, kCal3DMsgId) << "no warnings either: " << e.text;
+  EXPECT_EQ(factory->GetVertexCount(), 8836u);
+  EXPECT_EQ(factory->GetTriangleCount(), 13976u);
+  csRef<iMeshWrapper> mesh = env.Place(factory);
+  csRef<iSpriteCal3DState> state = SpriteState(mesh);
+  for (const char* name : {"stand", "walk", "shoot", "jump"})
+    EXPECT_GE(state->FindAnim(name), 0) << name;
+  const std::vector<csRenderMesh>& pieces = mesh->GetMeshObject()->GetRenderMeshes();
+  ASSERT_EQ(pieces.size(), 1u);
+  ASSERT_TRUE(pieces[0].material.texture.IsValid());
+  EXPECT_EQ(pieces[0].material.texture->GetWidth(), 512);
+  csBox3 box = mesh->GetMeshObject()->GetObjectBoundingBox();
+  EXPECT_TRUE(box.In({0, 0, 0}) && box.In({0, 1.2f, 0})) << "stands on its origin, 1.2 tall";
+  EXPECT_LT(box.Max().y, 1.5f);
+
+  // Standing, the skinned mesh stays within its box; walking moves it.
+  state->SetAnimCycle("stand", 1.0f);
+  Draw(env, mesh, 10);
+  for (const csRenderVertex& v : mesh->GetMeshObject()->GetRenderMeshes()[0].vertices)
+    ASSERT_TRUE(v.position.IsFinite() && box.In(v.position));
+}
+
+}  // namespace

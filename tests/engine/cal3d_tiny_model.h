@@ -1,0 +1,182 @@
+// A tiny Cal3D model written with Cal3D's own saver into a temporary
+// directory: two bones (a body and an arm that animations swing), one
+// submesh of two quads, a material, the animations stand, walk, shoot and
+// jump, and the .cfg naming them. Files are XML or binary.
+#pragma once
+
+#include <cal3d/cal3d.h>
+#include <cal3d/corekeyframe.h>
+#include <cal3d/coretrack.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+class TinyCal3DModel {
+ public:
+  // Durations of the animations, seconds.
+  static constexpr float kStand = 2.0f, kWalk = 1.0f, kShoot = 0.5f, kJump = 0.8f;
+  // The arm's tip in the bind pose; animations swing it about the shoulder.
+  static constexpr float kArmTipX = 1.0f, kShoulderY = 1.0f;
+
+  explicit TinyCal3DModel(bool xml = true) : xml(xml) {
+    dir = std::filesystem::temp_directory_path() /
+          ("kelvox-tiny-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+    std::filesystem::create_directories(dir);
+    Write();
+  }
+  ~TinyCal3DModel() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  std::string Dir() const { return dir.string(); }
+  std::string Ext(char kind) const { return std::string(".") + (xml ? 'x' : 'c') + kind + 'f'; }
+  // Rewrites one file with other bytes (to break it).
+  void Overwrite(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  void WriteCfg(const std::string& name, const std::string& text) const {
+    std::ofstream(dir / name) << text;
+  }
+  std::string CfgText() const {
+    return "# tiny test model\nscale=1.0\nskeleton=tiny" + Ext('s') + "\nmesh=tiny" + Ext('m') +
+           "\nmaterial=tiny" + Ext('r') + "\nanimation=stand" + Ext('a') + "\nanimation=walk" +
+           Ext('a') + "\nanimation=shoot" + Ext('a') + "\nanimation=jump" + Ext('a') + "\n";
+  }
+
+ private:
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+
+  static CalQuaternion Turn(float angleZ) {
+    // Cal3D keeps the conjugate of the usual rotation quaternion.
+    return CalQuaternion(0, 0, -std::sin(angleZ / 2), std::cos(angleZ / 2));
+  }
+
+  CalCoreSkeleton* Skeleton() const {
+    auto* skeleton = new CalCoreSkeleton();
+    auto* body = new CalCoreBone("body");
+    body->setParentId(-1);
+    body->setTranslation(CalVector(0, 0, 0));
+    body->setRotation(CalQuaternion(0, 0, 0, 1));
+    body->setTranslationBoneSpace(CalVector(0, 0, 0));
+    body->setRotationBoneSpace(CalQuaternion(0, 0, 0, 1));
+    body->setCoreSkeleton(skeleton);
+    int bodyId = skeleton->addCoreBone(body);
+    auto* arm = new CalCoreBone("arm");
+    arm->setParentId(bodyId);
+    arm->setTranslation(CalVector(0, kShoulderY, 0));
+    arm->setRotation(CalQuaternion(0, 0, 0, 1));
+    arm->setTranslationBoneSpace(CalVector(0, -kShoulderY, 0));
+    arm->setRotationBoneSpace(CalQuaternion(0, 0, 0, 1));
+    arm->setCoreSkeleton(skeleton);
+    int armId = skeleton->addCoreBone(arm);
+    body->addChildId(armId);
+    skeleton->mapCoreBoneName(bodyId, "body");
+    skeleton->mapCoreBoneName(armId, "arm");
+    skeleton->calculateState();
+    return skeleton;
+  }
+
+  // Two quads: the body from y 0 to 1 on bone 0, the arm from the shoulder
+  // out to x = kArmTipX on bone 1.
+  static CalCoreMesh* Mesh() {
+    auto* sub = new CalCoreSubmesh();
+    const float quads[2][4][3] = {{{-0.2f, 0, 0}, {0.2f, 0, 0}, {0.2f, 1, 0}, {-0.2f, 1, 0}},
+                                  {{0, kShoulderY - 0.1f, 0},
+                                   {kArmTipX, kShoulderY - 0.1f, 0},
+                                   {kArmTipX, kShoulderY, 0},
+                                   {0, kShoulderY, 0}}};
+    sub->reserve(8, 1, 4, 0);
+    sub->setCoreMaterialThreadId(0);
+    sub->setLodCount(0);
+    for (int q = 0; q < 2; ++q) {
+      for (int c = 0; c < 4; ++c) {
+        CalCoreSubmesh::Vertex v;
+        v.position = CalVector(quads[q][c][0], quads[q][c][1], quads[q][c][2]);
+        v.normal = CalVector(0, 0, 1);
+        v.collapseId = -1;
+        v.faceCollapseCount = 0;
+        v.vectorInfluence.push_back({q, 1.0f});
+        sub->setVertex(q * 4 + c, v);
+        sub->setTextureCoordinate(q * 4 + c, 0,
+                                  {c == 1 || c == 2 ? 1.0f : 0.0f, c >= 2 ? 0.0f : 1.0f});
+      }
+      CalCoreSubmesh::Face f1, f2;
+      f1.vertexId[0] = q * 4, f1.vertexId[1] = q * 4 + 1, f1.vertexId[2] = q * 4 + 2;
+      f2.vertexId[0] = q * 4, f2.vertexId[1] = q * 4 + 2, f2.vertexId[2] = q * 4 + 3;
+      sub->setFace(q * 2, f1);
+      sub->setFace(q * 2 + 1, f2);
+    }
+    auto* mesh = new CalCoreMesh();
+    mesh->addCoreSubmesh(sub);
+    return mesh;
+  }
+
+  static CalCoreMaterial* Material() {
+    auto* m = new CalCoreMaterial();
+    m->setAmbientColor({100, 100, 100, 255});
+    m->setDiffuseColor({255, 200, 100, 255});
+    m->setSpecularColor({128, 128, 128, 255});
+    m->setShininess(16);
+    m->reserve(1);
+    CalCoreMaterial::Map map;
+    map.strFilename = "tiny.png";
+    map.userData = nullptr;
+    m->setMap(0, map);
+    return m;
+  }
+
+  // The arm turns about Z from `from` to `to` radians and back (a loop) or
+  // to `to` and back to the start (an action: it ends where it began).
+  static CalCoreAnimation* Animation(float duration, float to) {
+    auto* anim = new CalCoreAnimation();
+    anim->setDuration(duration);
+    auto* track = new CalCoreTrack();
+    track->create();
+    track->setCoreBoneId(1);
+    const float times[3] = {0, duration / 2, duration};
+    const float angles[3] = {0, to, 0};
+    for (int k = 0; k < 3; ++k) {
+      auto* key = new CalCoreKeyframe();
+      key->create();
+      key->setTime(times[k]);
+      key->setTranslation(CalVector(0, kShoulderY, 0));
+      key->setRotation(Turn(angles[k]));
+      track->addCoreKeyframe(key);
+    }
+    anim->addCoreTrack(track);
+    return anim;
+  }
+
+  void Write() const {
+    auto path = [this](const std::string& base, char kind) {
+      return (dir / (base + Ext(kind))).string();
+    };
+    CalCoreSkeletonPtr skeleton(Skeleton());
+    CalSaver::saveCoreSkeleton(path("tiny", 's'), skeleton.get());
+    CalCoreMeshPtr mesh(Mesh());
+    CalSaver::saveCoreMesh(path("tiny", 'm'), mesh.get());
+    CalCoreMaterialPtr material(Material());
+    CalSaver::saveCoreMaterial(path("tiny", 'r'), material.get());
+    struct Anim {
+      const char* name;
+      float duration, angle;
+    };
+    for (const Anim& a : {Anim{"stand", kStand, 0.1f}, Anim{"walk", kWalk, 1.2f},
+                          Anim{"shoot", kShoot, -1.5f}, Anim{"jump", kJump, 0.8f}}) {
+      CalCoreAnimationPtr anim(Animation(a.duration, a.angle));
+      CalSaver::saveCoreAnimation(path(a.name, 'a'), anim.get());
+    }
+    WriteCfg("tiny.cfg", CfgText());
+  }
+
+  bool xml;
+  std::filesystem::path dir;
+};

@@ -1,0 +1,281 @@
+// The map loader on maps written by the test: a complete map builds exactly
+// what it says, and every kind of bad input is reported with the file and
+// line while the rest of the world is still built.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+#include "tests/engine/loader_env.h"
+
+namespace {
+
+constexpr float kEps = 1e-4f;
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  LoaderTest() {
+    data.WritePng("level/textures/grey.png", 4, 4, [](int, int) { return 128; });
+    // A 5 x 5 height map rising along X: 0, 64, 128, 191, 255.
+    data.WritePng("level/textures/ramp.png", 5, 5, [](int x, int) { return x * 255 / 4; });
+    data.Write("level/meshes/tri.gltf", TriangleGltf());
+    data.Write("level/meshes/broken.gltf", "{ this is not json");
+    data.Write("secret.gltf", TriangleGltf());
+  }
+  // Loads `text` as /this/level/<name> into a region of that name.
+  bool Load(const std::string& name, const std::string& text) {
+    data.Write("level/" + name, text);
+    if (!window) window = std::make_unique<SceneWindow>(64, 64, "null", data.Dir());
+    region = window->engine->CreateRegion(name.c_str());
+    return window->loader->LoadMapFile(("/this/level/" + name).c_str(), region);
+  }
+  csReportLog& Log() { return *window->env.log; }
+  iEngine* Engine() { return window->engine; }
+
+  TempDataSet data;
+  std::unique_ptr<SceneWindow> window;
+  iRegion* region = nullptr;
+};
+
+TEST_F(LoaderTest, ACompleteMapBuildsWhatItSays) {
+  class Listener : public iEngineListener {
+   public:
+    void RegionLoaded(iRegion* r) override { loaded.push_back(r); }
+    std::vector<iRegion*> loaded;
+  } listener;
+  window = std::make_unique<SceneWindow>(64, 64, "null", data.Dir());
+  Engine()->AddListener(&listener);
+  ASSERT_TRUE(Load("good", R"(<world>
+  <texture name="grey" file="textures/grey.png"/>
+  <material name="stone" texture="grey" color="1 0.5 0.25" specular="0.3" detail="grey"
+            detailtiling="8" twosided="yes"/>
+  <sector name="Scene">
+    <ambient color="0.1 0.2 0.3"/>
+    <sun direction="0 -2 0" color="#ff8000"/>
+    <light name="lamp" pos="1 2 3" color="1 0 0" radius="7"/>
+    <fog color="0.5 0.5 0.5" start="10" end="90"/>
+    <sky zenith="0 0 1" horizon="1 1 1" texture="grey"/>
+    <terrain name="ground" heightmap="textures/ramp.png" size="8" height="4"
+             origin="-4 -1 -4" material="stone" lod="20"/>
+    <mesh name="rock" file="meshes/tri.gltf" pos="5 0 5" yrot="1.5707963" scale="2"
+          collide="no"/>
+    <mesh name="rock2" file="meshes/tri.gltf" pos="-5 0 5" hidden="yes" material="stone"/>
+    <start name="Camera" pos="0 1 2" yrot="3.14159" pitch="-0.2"/>
+  </sector>
+  <entity name="ignored"><propclass name="pcbillboard"/></entity>
+  <behaviour name="also_ignored"><on message="x"/></behaviour>
+</world>
+)")) << Log().AllText();
+  EXPECT_TRUE(Log().records.empty()) << Log().AllText();
+  EXPECT_EQ(listener.loaded, std::vector<iRegion*>{region});
+  Engine()->RemoveListener(&listener);
+
+  iSector* s = region->FindSector("Scene");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetAmbient(), csColor(0.1f, 0.2f, 0.3f));
+  ASSERT_NE(s->GetSun(), nullptr);
+  EXPECT_NEAR(s->GetSun()->GetDirection().y, -1, kEps);
+  EXPECT_NEAR(s->GetSun()->GetColor().green, 128 / 255.0f, kEps);
+  ASSERT_EQ(s->GetLightCount(), 2u);  // the sun and the lamp
+  iLight* lamp = s->GetLight(0) == s->GetSun() ? s->GetLight(1) : s->GetLight(0);
+  ASSERT_EQ(lamp->GetType(), csLightType::Point);
+  EXPECT_EQ(lamp->GetCenter(), csVector3(1, 2, 3));
+  EXPECT_EQ(lamp->GetCutoffDistance(), 7);
+  EXPECT_TRUE(s->GetFog().enabled);
+  EXPECT_EQ(s->GetFog().end, 90);
+  EXPECT_TRUE(s->GetSky().enabled);
+  EXPECT_NE(s->GetSky().texture, nullptr);
+
+  iMeshWrapper* ground = region->FindMesh("ground");
+  ASSERT_NE(ground, nullptr);
+  EXPECT_TRUE(ground->IsCollidable());
+  csBox3 box = ground->GetWorldBoundingBox();
+  EXPECT_NEAR(box.Min().x, -4, kEps);
+  EXPECT_NEAR(box.Max().x, 4, kEps);
+  EXPECT_NEAR(box.Max().y, 3, kEps);  // white is origin + height
+  auto* terrain = dynamic_cast<iStaticMeshObject*>(ground->GetMeshObject());
+  ASSERT_NE(terrain, nullptr);
+  std::vector<csVector3> vertices;
+  std::vector<uint32_t> indices;
+  terrain->GetCollisionTriangles(vertices, indices);
+  EXPECT_EQ(indices.size(), 4u * 4 * 2 * 3);  // full detail only
+  const csRenderMaterial& groundMaterial = terrain->GetRenderMeshes()[0].material;
+  EXPECT_EQ(groundMaterial.baseColor.green, 0.5f);
+  EXPECT_EQ(groundMaterial.detailTiling, 8);
+  EXPECT_TRUE(groundMaterial.twoSided);
+
+  iMeshWrapper* rock = region->FindMesh("rock");
+  ASSERT_NE(rock, nullptr);
+  EXPECT_FALSE(rock->IsCollidable());
+  EXPECT_FALSE(rock->IsHidden());
+  EXPECT_EQ(rock->GetMovable()->GetSectors().front(), s);
+  // Scaled by 2 and turned a quarter: the model's +X edge now points to −Z.
+  csBox3 rockBox = rock->GetWorldBoundingBox();
+  EXPECT_NEAR(rockBox.Min().z, 3, 1e-3f);
+  EXPECT_NEAR(rockBox.Min().x, 3, 1e-3f);
+  EXPECT_NEAR(rockBox.Max().x, 5, 1e-3f);
+  const csRenderMaterial& rockMaterial = rock->GetMeshObject()->GetRenderMeshes()[0].material;
+  EXPECT_EQ(rockMaterial.baseColor.green, 0.25f);  // the model's own material
+  iMeshWrapper* rock2 = region->FindMesh("rock2");
+  ASSERT_NE(rock2, nullptr);
+  EXPECT_TRUE(rock2->IsHidden());
+  EXPECT_EQ(rock2->GetMeshObject()->GetRenderMeshes()[0].material.baseColor.green, 0.5f);
+
+  iCameraPosition* start = region->FindCameraPosition("Camera");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->GetSector(), s);
+  EXPECT_EQ(start->GetPosition(), csVector3(0, 1, 2));
+  EXPECT_NEAR(start->GetYRotation(), 3.14159f, kEps);
+  EXPECT_NEAR(start->GetPitch(), -0.2f, kEps);
+}
+
+TEST_F(LoaderTest, TheSameModelAtTheSameScaleIsLoadedOnce) {
+  ASSERT_TRUE(Load("shared", R"(<world><sector name="S">
+    <mesh name="a" file="meshes/tri.gltf" pos="0 0 0"/>
+    <mesh name="b" file="meshes/tri.gltf" pos="5 0 0"/>
+    <mesh name="c" file="meshes/tri.gltf" pos="9 0 0" scale="3"/>
+  </sector></world>)"));
+  EXPECT_EQ(region->FindMesh("a")->GetMeshObject(), region->FindMesh("b")->GetMeshObject());
+  EXPECT_NE(region->FindMesh("a")->GetMeshObject(), region->FindMesh("c")->GetMeshObject());
+}
+
+TEST_F(LoaderTest, AFileThatCannotBeReadOrParsedBuildsNothing) {
+  window = std::make_unique<SceneWindow>(64, 64, "null", data.Dir());
+  region = Engine()->CreateRegion("none");
+  EXPECT_FALSE(window->loader->LoadMapFile("/this/level/missing", region));
+  EXPECT_NE(Log().AllText().find("/this/level/missing"), std::string::npos) << Log().AllText();
+  EXPECT_TRUE(Log().HasError(kMapLoaderMsgId));
+
+  EXPECT_FALSE(Load("unclosed", "<world>\n<sector name=\"S\">\n"));
+  EXPECT_NE(Log().AllText().find("/this/level/unclosed:"), std::string::npos) << Log().AllText();
+  EXPECT_EQ(Engine()->FindSector("S"), nullptr);
+
+  EXPECT_FALSE(Load("notaworld", "<level><sector name=\"S\"/></level>"));
+  EXPECT_NE(Log().AllText().find("/this/level/notaworld:1: the root element is <level>"),
+            std::string::npos)
+      << Log().AllText();
+  EXPECT_FALSE(Load("binary", std::string("\x89PNG\r\n\x1a\n\0\0\0", 12)));
+}
+
+// ---- One bad element at a time ----------------------------------------------
+
+struct BadCase {
+  const char* what;
+  const char* worldLine;   // line 3 of the map, at the world level
+  const char* sectorLine;  // line 6, inside the sector
+  int line;                // where the message must point
+  const char* message;     // part of the message
+};
+std::ostream& operator<<(std::ostream& os, const BadCase& c) { return os << c.what; }
+
+class BadMapElement : public LoaderTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadMapElement, IsReportedWithFileAndLineAndTheRestIsBuilt) {
+  const BadCase& c = GetParam();
+  std::string map = std::string("<world>\n") +                                              // 1
+                    "  <texture name=\"grey\" file=\"textures/grey.png\"/>\n" +             // 2
+                    "  " + (c.worldLine ? c.worldLine : "<!-- -->") + "\n" +                // 3
+                    "  <sector name=\"S\">\n" +                                             // 4
+                    "    <mesh name=\"good\" file=\"meshes/tri.gltf\" pos=\"0 0 0\"/>\n" +  // 5
+                    "    " + (c.sectorLine ? c.sectorLine : "<!-- -->") + "\n" +            // 6
+                    "    <start name=\"Camera\" pos=\"0 0 0\"/>\n" +                        // 7
+                    "  </sector>\n" +                                                       // 8
+                    "</world>\n";                                                           // 9
+  EXPECT_TRUE(Load("bad.map", map));
+  std::string where = "/this/level/bad.map:" + std::to_string(c.line) + ":";
+  bool found = false;
+  for (const csReportRecord& r : Log().records)
+    if (r.severity == CS_REPORTER_SEVERITY_ERROR && r.msgId == kMapLoaderMsgId &&
+        r.text.find(where) == 0 && r.text.find(c.message) != std::string::npos)
+      found = true;
+  EXPECT_TRUE(found) << "wanted '" << where << " ... " << c.message << "', got:\n"
+                     << Log().AllText();
+  EXPECT_NE(region->FindMesh("good"), nullptr);
+  EXPECT_NE(region->FindCameraPosition("Camera"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadMapElement,
+    ::testing::Values(
+        BadCase{"missing attribute", nullptr, R"(<mesh name="m" file="meshes/tri.gltf"/>)", 6,
+                "needs the attribute 'pos'"},
+        BadCase{"bad number", nullptr, R"(<light pos="1 2 x" radius="3"/>)", 6,
+                "'x' is not a number"},
+        BadCase{"too few numbers", nullptr, R"(<start name="A" pos="1 2"/>)", 6,
+                "should be 3 numbers"},
+        BadCase{"number out of range", nullptr,
+                R"(<mesh name="m" file="meshes/tri.gltf" pos="1e99 0 0"/>)", 6, "is not a number"},
+        BadCase{"unknown element in a sector", nullptr, "<teapot/>", 6,
+                "unknown element <teapot> in <sector>"},
+        BadCase{"unknown element in the world", "<banana/>", nullptr, 3,
+                "unknown element <banana> in <world>"},
+        BadCase{"missing model", nullptr, R"(<mesh name="m" file="meshes/none.gltf" pos="0 0 0"/>)",
+                6, "cannot read 'meshes/none.gltf'"},
+        BadCase{"broken model", nullptr,
+                R"(<mesh name="m" file="meshes/broken.gltf" pos="0 0 0"/>)", 6,
+                "'/this/level/meshes/broken.gltf'"},
+        BadCase{"model outside the directory", nullptr,
+                R"(<mesh name="m" file="../secret.gltf" pos="0 0 0"/>)", 6,
+                "may not step out of its directory"},
+        BadCase{"absolute model path", nullptr,
+                R"(<mesh name="m" file="/this/secret.gltf" pos="0 0 0"/>)", 6,
+                "must be relative to the map's directory"},
+        BadCase{"unknown material", nullptr,
+                R"(<mesh name="m" file="meshes/tri.gltf" pos="0 0 0" material="nope"/>)", 6,
+                "no material named 'nope'"},
+        BadCase{"bad flag", nullptr,
+                R"(<mesh name="m" file="meshes/tri.gltf" pos="0 0 0" collide="maybe"/>)", 6,
+                "'maybe' is not yes or no"},
+        BadCase{"height map that is no image", nullptr,
+                R"(<terrain name="t" heightmap="meshes/tri.gltf" size="9" height="1"/>)", 6,
+                "not a readable image"},
+        BadCase{
+            "falling level-of-detail distances", nullptr,
+            R"(<terrain name="t" heightmap="textures/ramp.png" size="9" height="1" lod="50 20"/>)",
+            6, "must be rising distances"},
+        BadCase{"light without reach", nullptr, R"(<light pos="0 0 0" radius="-1"/>)", 6,
+                "radius must be above 0"},
+        BadCase{"fog ending before it starts", nullptr,
+                R"(<fog color="1 1 1" start="10" end="5"/>)", 6, "needs 0 <= start < end"},
+        BadCase{"sun without direction", nullptr, R"(<sun direction="0 0 0"/>)", 6,
+                "must not be zero"},
+        BadCase{"duplicate start", nullptr, R"(<start name="Camera" pos="0 0 0"/>)", 7,
+                "already in this map"},
+        BadCase{"missing texture", R"(<texture name="t" file="textures/none.png"/>)", nullptr, 3,
+                "cannot read 'textures/none.png'"},
+        BadCase{"texture that is no image", R"(<texture name="t" file="meshes/tri.gltf"/>)",
+                nullptr, 3, "not a readable image"},
+        BadCase{"texture outside the data set", R"(<texture name="t" file="../../etc/passwd"/>)",
+                nullptr, 3, "may not step out of its directory"},
+        BadCase{"duplicate texture", R"(<texture name="grey" file="textures/grey.png"/>)", nullptr,
+                3, "already declared"},
+        BadCase{"material with an unknown texture", R"(<material name="m" texture="nope"/>)",
+                nullptr, 3, "no texture named 'nope'"},
+        BadCase{"unknown blend mode", R"(<material name="m" blend="glow"/>)", nullptr, 3,
+                "is not opaque, alpha or add"},
+        BadCase{"nameless sector", "<sector/>", nullptr, 3, "needs the attribute 'name'"}));
+
+TEST_F(LoaderTest, ASecondSectorOfTheSameNameIsSkippedWithItsContents) {
+  EXPECT_TRUE(Load("twice", R"(<world>
+  <sector name="S"><start name="First" pos="0 0 0"/></sector>
+  <sector name="S"><start name="Second" pos="0 0 0"/></sector>
+</world>)"));
+  EXPECT_NE(Log().AllText().find("/this/level/twice:3: a sector named 'S' is already in this map"),
+            std::string::npos)
+      << Log().AllText();
+  EXPECT_EQ(region->GetSectorCount(), 1u);
+  EXPECT_NE(region->FindCameraPosition("First"), nullptr);
+  EXPECT_EQ(region->FindCameraPosition("Second"), nullptr);
+}
+
+TEST_F(LoaderTest, TheGamesMapsLoadWithoutAComplaint) {
+  for (const char* map : {"/this/level/startmenu", "/this/level/world"}) {
+    SceneWindow game(64, 64, "null");
+    iRegion* r = game.engine->CreateRegion("main");
+    EXPECT_TRUE(game.loader->LoadMapFile(map, r)) << map;
+    EXPECT_TRUE(game.env.log->records.empty()) << map << ":\n" << game.env.log->AllText();
+    EXPECT_NE(r->FindCameraPosition("Camera"), nullptr) << map;
+  }
+}
+
+}  // namespace

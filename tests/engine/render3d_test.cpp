@@ -1,0 +1,397 @@
+// The 3D renderer drawing for real on the off-screen driver: scenes built
+// in code check one property each (sky, lighting, culling, depth, fog,
+// re-uploads, viewports, the 2D pass on top, the aspect ratio), and the
+// game's two maps are drawn from their start positions and saved to /tmp
+// for a person to look at. Without an off-screen context the tests skip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/engine/render3d_env.h"
+#include "tests/engine/scene_env.h"
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+constexpr const char* kWorldShot = "/tmp/kelvox_world_camera.png";
+constexpr const char* kMenuShot = "/tmp/kelvox_startmenu_camera.png";
+constexpr const char* kWideWorldShot = "/tmp/kelvox_world_camera_1280x720.png";
+constexpr const char* kWideMenuShot = "/tmp/kelvox_startmenu_camera_1280x720.png";
+
+const csColor kZenith(0.1f, 0.2f, 0.9f);
+const csColor kHorizon(0.5f, 0.6f, 1.0f);
+
+// A mesh object whose colour and visibility the test controls, counting
+// the frames it is asked to prepare.
+class TestMesh : public scfImplementation<TestMesh, iMeshObject> {
+ public:
+  explicit TestMesh(csRenderMesh piece) { pieces.push_back(std::move(piece)); }
+  csBox3 GetObjectBoundingBox() override {
+    csBox3 box;
+    for (const csRenderVertex& v : pieces[0].vertices) box.AddBoundingVertex(v.position);
+    return box;
+  }
+  const std::vector<csRenderMesh>& GetRenderMeshes() override { return pieces; }
+  uint32_t GetGeometryVersion() const override { return version; }
+  void NextFrame(csTicks, iMovable*) override { ++frames; }
+
+  void Recolor(const csColor4& c, bool bumpVersion) {
+    for (csRenderVertex& v : pieces[0].vertices) v.color = c;
+    if (bumpVersion) ++version;
+  }
+  std::vector<csRenderMesh> pieces;
+  uint32_t version = 1;
+  int frames = 0;
+};
+
+// A checker of black and white squares, to be repeated across the ground.
+class CheckerImage : public scfImplementation<CheckerImage, iImage> {
+ public:
+  static constexpr int kSide = 16, kSquare = 8;
+  CheckerImage() {
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        uint8_t v = ((x / kSquare) + (y / kSquare)) % 2 ? 0 : 255;
+        for (int c = 0; c < 3; ++c) pixels[(y * kSide + x) * 4 + c] = v;
+        pixels[(y * kSide + x) * 4 + 3] = 255;
+      }
+  }
+  int GetWidth() const override { return kSide; }
+  int GetHeight() const override { return kSide; }
+  const uint8_t* GetRGBA() const override { return pixels; }
+  uint8_t pixels[kSide * kSide * 4];
+};
+
+class Render3DTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!window.IsOpen()) GTEST_SKIP() << window.WhyNot();
+    engine = window.engine;
+    sector = engine->CreateSector("Test");
+    csSky sky;
+    sky.enabled = true;
+    sky.zenith = kZenith;
+    sky.horizon = kHorizon;
+    sector->SetSky(sky);
+    sector->SetAmbient(csColor(0.2f, 0.2f, 0.2f));
+    camera = window.view->GetCamera();
+    camera->SetSector(sector);
+    camera->SetPosition(csVector3(0, 2, 0));
+    camera->LookAt(csVector3(0, 2, -10));
+  }
+  csRef<iMeshWrapper> Add(iMeshObject* object, const char* name,
+                          const csVector3& pos = csVector3(0, 0, 0)) {
+    return csRef<iMeshWrapper>(engine->CreateMeshWrapper(object, name, sector, pos));
+  }
+  csRef<iMeshWrapper> AddGround(const csColor4& color) {
+    return Add(MakeStatic(engine, {MakeGroundMesh(500, 0, color)}), "ground");
+  }
+  csRef<iMeshWrapper> AddBox(const csVector3& pos, float half, const csColor4& color,
+                             bool twoSided = false) {
+    csRenderMesh box = MakeBoxMesh(csVector3(-half), csVector3(half), color);
+    box.material.twoSided = twoSided;
+    return Add(MakeStatic(engine, {box}), "box", pos);
+  }
+
+  SceneWindow window{kW, kH};
+  iEngine* engine = nullptr;
+  iSector* sector = nullptr;
+  iCamera* camera = nullptr;
+};
+
+bool IsSkyBlue(const Rgb3& c) { return c.b > 150 && c.b > c.r + 40 && c.b > c.g + 20; }
+
+TEST_F(Render3DTest, SkyAboveTheHorizonGroundBelow) {
+  sector->SetSun(csVector3(0, -1, 0), csColor(0.8f, 0.8f, 0.8f));
+  AddGround(csColor4(0.2f, 0.8f, 0.2f));
+  Frame f = window.Draw();
+  Rgb3 top = f.Mean(0, 0, kW, kH / 8), bottom = f.Mean(0, kH * 7 / 8, kW, kH);
+  EXPECT_TRUE(IsSkyBlue(top)) << top.r << "," << top.g << "," << top.b;
+  EXPECT_GT(bottom.g, bottom.r + 60);
+  EXPECT_GT(bottom.g, bottom.b + 60);
+  // The zenith is darker blue than the horizon: a gradient, not a fill.
+  camera->LookAt(csVector3(0, 12, -0.5f));
+  Rgb3 up = window.Draw().Mean(0, 0, kW, kH);
+  EXPECT_LT(up.r, top.r);
+}
+
+TEST_F(Render3DTest, TheSunAndPointLightsBrightenWhatTheyFace) {
+  AddGround(csColor4(0.8f, 0.8f, 0.8f));
+  int ambientOnly = window.Draw().Mean(0, kH * 3 / 4, kW, kH).Sum();
+  sector->SetSun(csVector3(0, -1, 0), csColor(0.7f, 0.7f, 0.7f));
+  int sunlit = window.Draw().Mean(0, kH * 3 / 4, kW, kH).Sum();
+  EXPECT_GT(sunlit, ambientOnly + 200);
+  // A sun shining from below lights nothing on top.
+  sector->SetSun(csVector3(0, 1, 0), csColor(0.7f, 0.7f, 0.7f));
+  EXPECT_NEAR(window.Draw().Mean(0, kH * 3 / 4, kW, kH).Sum(), ambientOnly, 6);
+  sector->AddPointLight("lamp", csVector3(0, 1, -3), 6, csColor(1, 0, 0));
+  // Under the lamp, red; far to the side, as before.
+  Frame lit = window.Draw();
+  Rgb3 under = lit.Mean(kW / 2 - 20, kH - 30, kW / 2 + 20, kH);
+  EXPECT_GT(under.r, under.g + 60);
+  EXPECT_NEAR(lit.Mean(0, kH / 2 + 4, 20, kH / 2 + 8).Sum(), ambientOnly, 6);
+}
+
+TEST_F(Render3DTest, BackFacesAreCulledUnlessTwoSided) {
+  // The camera stands inside a box: only the insides of its faces are seen.
+  csRef<iMeshWrapper> box = AddBox(csVector3(0, 2, 0), 1, csColor4(1, 0, 0));
+  EXPECT_TRUE(IsSkyBlue(window.Draw().Mean(0, 0, kW, kH)));
+  engine->RemoveMesh(box);
+  AddBox(csVector3(0, 2, 0), 1, csColor4(1, 0, 0), true);
+  Rgb3 inside = window.Draw().Mean(0, 0, kW, kH);
+  EXPECT_GT(inside.r, inside.b);
+}
+
+TEST_F(Render3DTest, NearerGeometryHidesFartherWhateverTheOrder) {
+  sector->SetAmbient(csColor(1, 1, 1));
+  AddBox(csVector3(0, 2, -5), 0.5f, csColor4(1, 0, 0));   // near, red
+  AddBox(csVector3(0, 2, -15), 3.0f, csColor4(0, 1, 0));  // far, large, green
+  Rgb3 centre = window.Draw().Mean(kW / 2 - 2, kH / 2 - 2, kW / 2 + 2, kH / 2 + 2);
+  EXPECT_GT(centre.r, 200);
+  EXPECT_LT(centre.g, 50);
+  Rgb3 aside = window.Draw().Mean(kW / 2 + 40, kH / 2 - 2, kW / 2 + 44, kH / 2 + 2);
+  EXPECT_GT(aside.g, 200);
+}
+
+TEST_F(Render3DTest, FogFadesDistantGroundToItsColour) {
+  sector->SetAmbient(csColor(1, 1, 1));
+  AddGround(csColor4(0, 0, 0));
+  csFog fog;
+  fog.enabled = true;
+  fog.color = csColor(1, 0, 0);
+  fog.start = 5;
+  fog.end = 40;
+  sector->SetFog(fog);
+  Frame f = window.Draw();
+  Rgb3 near = f.At(kW / 2, kH - 2), far = f.At(kW / 2, kH / 2 + 3);
+  EXPECT_LT(near.r, 40);  // two units away: no fog yet
+  EXPECT_GT(far.r, 200);  // near the horizon: all fog
+  EXPECT_LT(far.g, 30);
+}
+
+TEST_F(Render3DTest, TexturesAreSampledAndRepeat) {
+  sector->SetAmbient(csColor(1, 1, 1));
+  csRenderMesh ground = MakeGroundMesh(20, 0, csColor4());
+  for (csRenderVertex& v : ground.vertices) v.uv = csVector2(v.position.x, v.position.z);
+  ground.material.texture.AttachNew(csPtr<iImage>(new CheckerImage));
+  Add(MakeStatic(engine, {ground}), "checker");
+  camera->SetPosition(csVector3(0, 6, 0));
+  camera->LookAt(csVector3(0, 0, -0.01f));
+  Frame f = window.Draw();
+  // Half the picture dark, half light: the squares, not their average.
+  int dark = 0, light = 0;
+  for (int y = 0; y < kH; y += 3)
+    for (int x = 0; x < kW; x += 3) {
+      int sum = f.At(x, y).Sum();
+      dark += sum < 60;
+      light += sum > 700;
+    }
+  const int samples = (kW / 3 + 1) * (kH / 3);
+  EXPECT_GT(dark, samples / 4);
+  EXPECT_GT(light, samples / 4);
+}
+
+TEST_F(Render3DTest, ASkyTextureIsLaidOverTheGradient) {
+  csSky sky = sector->GetSky();
+  sky.texture.AttachNew(csPtr<iImage>(new CheckerImage));
+  sector->SetSky(sky);
+  Frame f = window.Draw();
+  // Black and white squares instead of the blue gradient.
+  int dark = 0, light = 0;
+  for (int x = 0; x < kW; x += 2) {
+    int sum = f.At(x, kH / 4).Sum();
+    dark += sum < 60;
+    light += sum > 700;
+  }
+  EXPECT_GT(dark, 5);
+  EXPECT_GT(light, 5);
+}
+
+TEST_F(Render3DTest, TheSunGlowsInTheSkyWhereItIs) {
+  sector->SetSun(csVector3(0, -0.2f, 1), csColor(1, 1, 0));  // shining toward +Z from −Z
+  Frame f = window.Draw();
+  float sx = 0, sy = 0;
+  ASSERT_TRUE(window.view->WorldToScreen(csVector3(0, 2 + 0.2f * 100, -100), sx, sy));
+  Rgb3 atSun = f.At(static_cast<int>(sx), static_cast<int>(sy));
+  Rgb3 away = f.At(5, static_cast<int>(sy));
+  EXPECT_GT(atSun.r, 240);
+  EXPECT_GT(atSun.r, away.r + 100);
+}
+
+TEST_F(Render3DTest, ChangedGeometryIsUploadedAgainOnlyWithANewVersion) {
+  sector->SetAmbient(csColor(1, 1, 1));
+  csRef<TestMesh> mesh(csPtr<TestMesh>(new TestMesh(MakeBoxMesh(csVector3(-2), csVector3(2)))));
+  mesh->Recolor(csColor4(1, 0, 0), true);
+  Add(mesh, "dynamic", csVector3(0, 2, -8));
+  auto centre = [&] { return window.Draw().Mean(kW / 2 - 3, kH / 2 - 3, kW / 2 + 3, kH / 2 + 3); };
+  EXPECT_GT(centre().r, 200);
+  mesh->Recolor(csColor4(0, 0, 1), false);
+  EXPECT_GT(centre().r, 200) << "the GPU copy is reused while the version stands";
+  mesh->Recolor(csColor4(0, 0, 1), true);
+  Rgb3 c = centre();
+  EXPECT_GT(c.b, 200);
+  EXPECT_LT(c.r, 30);
+}
+
+TEST_F(Render3DTest, OnlyMeshesInViewGetTheirFrame) {
+  csRef<TestMesh> ahead(csPtr<TestMesh>(new TestMesh(MakeBoxMesh(csVector3(-1), csVector3(1)))));
+  csRef<TestMesh> behind(csPtr<TestMesh>(new TestMesh(MakeBoxMesh(csVector3(-1), csVector3(1)))));
+  csRef<TestMesh> hidden(csPtr<TestMesh>(new TestMesh(MakeBoxMesh(csVector3(-1), csVector3(1)))));
+  Add(ahead, "ahead", csVector3(0, 2, -10));
+  Add(behind, "behind", csVector3(0, 2, 10));
+  Add(hidden, "hidden", csVector3(2, 2, -10))->SetHidden(true);
+  window.Draw();
+  window.Draw();
+  EXPECT_EQ(ahead->frames, 2);
+  EXPECT_EQ(behind->frames, 0);
+  EXPECT_EQ(hidden->frames, 0);
+}
+
+TEST_F(Render3DTest, AViewRectangleLimitsTheDrawing) {
+  window.view->SetRectangle(0, 0, kW / 2, kH);
+  Frame f = window.Draw();
+  EXPECT_TRUE(IsSkyBlue(f.Mean(0, 0, kW / 2, kH / 4)));
+  EXPECT_EQ(f.Mean(kW / 2 + 1, 0, kW, kH).Sum(), 0);
+}
+
+TEST_F(Render3DTest, TwoDDrawnAfterTheViewLandsOnTop) {
+  window.g3d->BeginDraw(CSDRAW_3DGRAPHICS | CSDRAW_CLEARSCREEN | CSDRAW_CLEARZBUFFER);
+  window.g2d->DrawBox(0, 0, kW, kH, window.g2d->FindRGB(255, 0, 0));  // under the 3D
+  window.view->Draw();
+  window.g2d->DrawBox(10, 10, 20, 20, window.g2d->FindRGB(255, 255, 0));
+  window.g3d->FinishDraw();
+  Frame f;
+  ASSERT_TRUE(window.g2d->ReadPixels(f.rgba, f.w, f.h));
+  Rgb3 box = f.At(20, 20), sky = f.At(100, 20);
+  EXPECT_EQ(box.r, 255);
+  EXPECT_EQ(box.g, 255);
+  EXPECT_TRUE(IsSkyBlue(sky));
+}
+
+TEST(Render3DAspect, ACubeStaysSquareOnAWideCanvas) {
+  SceneWindow wide(400, 200);
+  if (!wide.IsOpen()) GTEST_SKIP() << wide.WhyNot();
+  iSector* s = wide.engine->CreateSector("Test");
+  s->SetAmbient(csColor(1, 1, 1));
+  csRef<iStaticMeshObject> cube(
+      MakeStatic(wide.engine, {MakeBoxMesh(csVector3(-1), csVector3(1), csColor4(1, 1, 1))}));
+  csRef<iMeshWrapper> m(wide.engine->CreateMeshWrapper(cube, "cube", s, csVector3(0, 0, -10)));
+  wide.view->GetCamera()->SetSector(s);
+  Frame f = wide.Draw();
+  int minX = f.w, maxX = -1, minY = f.h, maxY = -1;
+  for (int y = 0; y < f.h; ++y)
+    for (int x = 0; x < f.w; ++x)
+      if (f.At(x, y).Sum() > 300) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxX, 0);
+  EXPECT_NEAR(maxX - minX, maxY - minY, 2);
+  // The projection of a point agrees with where it was drawn.
+  float sx = 0, sy = 0;
+  ASSERT_TRUE(wide.view->WorldToScreen(csVector3(1, 1, -9), sx, sy));
+  EXPECT_NEAR(sx, maxX, 2);
+  EXPECT_NEAR(sy, minY, 2);
+}
+
+TEST(Render3DNull, TheNullDriverDrawsNothingAndPreparesNoMesh) {
+  SceneWindow none(kW, kH, "null");
+  iSector* s = none.engine->CreateSector("Test");
+  csRef<TestMesh> mesh(csPtr<TestMesh>(new TestMesh(MakeBoxMesh(csVector3(-1), csVector3(1)))));
+  csRef<iMeshWrapper> m(none.engine->CreateMeshWrapper(mesh, "box", s, csVector3(0, 0, -5)));
+  none.view->GetCamera()->SetSector(s);
+  Frame f = none.Draw();
+  EXPECT_TRUE(f.rgba.empty());
+  EXPECT_EQ(mesh->frames, 0);
+}
+
+TEST(Render3DReopen, DrawingWorksAgainAfterTheWindowIsReopened) {
+  SceneWindow window(kW, kH);
+  if (!window.IsOpen()) GTEST_SKIP() << window.WhyNot();
+  iSector* s = window.engine->CreateSector("Test");
+  s->SetAmbient(csColor(1, 1, 1));
+  csRef<iStaticMeshObject> cube(
+      MakeStatic(window.engine, {MakeBoxMesh(csVector3(-1), csVector3(1), csColor4(0, 1, 0))}));
+  csRef<iMeshWrapper> m(window.engine->CreateMeshWrapper(cube, "cube", s, csVector3(0, 0, -5)));
+  window.view->GetCamera()->SetSector(s);
+  EXPECT_GT(window.Draw().At(kW / 2, kH / 2).g, 200);
+  window.g3d->Close();
+  ASSERT_TRUE(window.g3d->Open());
+  window.g2d = window.g3d->GetDriver2D();
+  EXPECT_GT(window.Draw().At(kW / 2, kH / 2).g, 200);
+}
+
+// ---- The game's maps --------------------------------------------------------
+
+struct MapShot {
+  const char* map;
+  int w, h;
+  const char* shot;
+  bool behindPlayer;  // from where the player's camera follows, not from the start itself
+};
+
+// Moves the camera back and up from the start position, looking past it,
+// as the third-person camera sees a player standing there.
+void FollowFromBehind(iCamera* camera) {
+  const csReversibleTransform& t = camera->GetTransform();
+  csVector3 start = t.GetOrigin();
+  csVector3 forward = t.GetThis2Other() * csVector3(0, 0, -1);
+  camera->SetPosition(start - forward * 6 + csVector3(0, 2.5f, 0));
+  camera->LookAt(start + forward * 6 + csVector3(0, 1, 0));
+}
+
+class MapPicture : public ::testing::TestWithParam<MapShot> {};
+
+TEST_P(MapPicture, SkyAboveAndLandBelowFromTheStartPosition) {
+  const MapShot& c = GetParam();
+  SceneWindow window(c.w, c.h);
+  if (!window.IsOpen()) GTEST_SKIP() << window.WhyNot();
+  ASSERT_TRUE(window.LoadMap(c.map)) << window.env.log->AllText();
+  EXPECT_FALSE(window.env.log->HasError(kMapLoaderMsgId)) << window.env.log->AllText();
+  if (c.behindPlayer) FollowFromBehind(window.view->GetCamera());
+  Frame f = window.Draw();
+  ASSERT_TRUE(window.Save(f, c.shot));
+  iSector* sector = window.view->GetCamera()->GetSector();
+  const csSky& sky = sector->GetSky();
+  // The top rows show the sky: between its horizon and zenith colours.
+  Rgb3 top = f.Mean(0, 0, f.w, f.h / 10);
+  auto between = [](float value, float a, float b) {
+    float lo = std::min(a, b) * 255 - 25, hi = std::max(a, b) * 255 + 25;
+    return value >= lo && value <= hi;
+  };
+  EXPECT_TRUE(between(top.r, sky.zenith.red, sky.horizon.red) &&
+              between(top.g, sky.zenith.green, sky.horizon.green) &&
+              between(top.b, sky.zenith.blue, sky.horizon.blue))
+      << "top " << top.r << "," << top.g << "," << top.b << " in " << c.shot;
+  // The bottom rows show land, not sky: far from the horizon colour.
+  Rgb3 bottom = f.Mean(0, f.h * 9 / 10, f.w, f.h);
+  int off = std::abs(bottom.r - static_cast<int>(sky.horizon.red * 255)) +
+            std::abs(bottom.g - static_cast<int>(sky.horizon.green * 255)) +
+            std::abs(bottom.b - static_cast<int>(sky.horizon.blue * 255));
+  EXPECT_GT(off, 90) << "bottom " << bottom.r << "," << bottom.g << "," << bottom.b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, MapPicture,
+    ::testing::Values(MapShot{"/this/level/world", kW, kH, kWorldShot, true},
+                      MapShot{"/this/level/startmenu", kW, kH, kMenuShot, false},
+                      MapShot{"/this/level/world", 1280, 720, kWideWorldShot, true},
+                      MapShot{"/this/level/startmenu", 1280, 720, kWideMenuShot, false}));
+
+TEST(WorldPicture, TheUpperLeftStaysLightForTheBlackScore) {
+  SceneWindow window(1024, 768);
+  if (!window.IsOpen()) GTEST_SKIP() << window.WhyNot();
+  ASSERT_TRUE(window.LoadMap("/this/level/world"));
+  FollowFromBehind(window.view->GetCamera());
+  Frame f = window.Draw();
+  // Where "KILLS n" is written in black (from (50, 50), some 150 x 30).
+  Rgb3 behindText = f.Mean(40, 40, 220, 90);
+  EXPECT_GT(behindText.Sum(), 3 * 150)
+      << behindText.r << "," << behindText.g << "," << behindText.b;
+}
+
+}  // namespace

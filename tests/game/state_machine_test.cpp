@@ -1,0 +1,154 @@
+// The game state machine, driven through the real program frame by frame.
+#include "entity/api/pc/tooltip.h"
+#include "game_harness.h"
+#include "src/status.h"
+
+namespace {
+
+constexpr int kEscape = 27;
+
+TEST(StateMachineTest, MenuIdlesQuietlyAndEscapeQuitsWithStatusZero) {
+  std::string before;
+  GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
+    if (frame == 1) {
+      EXPECT_STREQ(app.LevelEntity()->GetName(), "menu");
+      EXPECT_EQ(app.Status(), STATUS_MENU);
+      EXPECT_EQ(app.Property(app.LevelEntity(), "status"), STATUS_MENU);
+      EXPECT_EQ(app.Property(app.LevelEntity(), "score"), -999) << "the menu has no score";
+    }
+    if (frame == 30) app.Key(kEscape, true);
+    return true;
+  });
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.frames, 31u) << "the quit is broadcast in frame 30 and processed at 31";
+  EXPECT_EQ(CountOf(run.output, "\nExiting from game\n"), 1);
+  EXPECT_EQ(CountOf(run.output, "change from"), 0);
+}
+
+TEST(StateMachineTest, OtherKeysAndKeyReleasesChangeNothing) {
+  GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
+    if (frame == 2) app.Key(kEscape, false);
+    if (frame == 3) app.Key('q', true);
+    if (frame == 4) app.Key(CSKEY_ENTER, false);
+    if (frame == 10) {
+      EXPECT_EQ(app.Status(), STATUS_MENU);
+      return false;
+    }
+    return true;
+  });
+  EXPECT_EQ(CountOf(run.output, "Exiting"), 0);
+}
+
+TEST(StateMachineTest, NewGameBuildsTheLevelAndEscapeGoesBackToTheMenu) {
+  GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
+    if (frame == 2) EXPECT_TRUE(app.Send("menu", "enter_game"));
+    if (frame == 4) {
+      EXPECT_STREQ(app.LevelEntity()->GetName(), "level");
+      EXPECT_EQ(app.Status(), STATUS_LEVEL);
+      EXPECT_EQ(app.Property(app.LevelEntity(), "score"), 0);
+      EXPECT_EQ(app.Property(app.LevelEntity(), "status"), STATUS_LEVEL);
+      csRef<iPcTooltip> kills(celQueryPropertyClassEntity<iPcTooltip>(app.LevelEntity()));
+      EXPECT_STREQ(kills->GetText(), "KILLS 0");
+      EXPECT_TRUE(kills->IsVisible());
+      EXPECT_EQ(app.PhysicalLayer()->FindEntity("menu"), nullptr) << "nothing of the menu survives";
+      app.Key(kEscape, true);
+    }
+    if (frame == 6) {
+      EXPECT_STREQ(app.LevelEntity()->GetName(), "menu");
+      EXPECT_EQ(app.PlayerEntity(), nullptr);
+      EXPECT_EQ(app.PhysicalLayer()->FindEntity("level"), nullptr);
+      EXPECT_EQ(app.PhysicalLayer()->FindEntity("player"), nullptr);
+      return false;
+    }
+    return true;
+  });
+  EXPECT_EQ(CountOf(run.output, "\nCLICKED NEW GAME ON MENU\n"), 1);
+  EXPECT_EQ(CountOf(run.output, "\nchange from menu to level\n"), 1);
+  size_t toMenu = run.output.find("\nchange from level to menu\n\nscore= 0\n");
+  EXPECT_NE(toMenu, std::string::npos) << run.output;
+}
+
+TEST(StateMachineTest, TwoEscapesInALevelEndTheProgramWithoutTheMenu) {
+  GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
+    if (frame == 2) app.Send("menu", "enter_game");
+    if (frame == 5) {
+      app.Key(kEscape, true);
+      app.Key(kEscape, true);
+    }
+    return true;
+  });
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(CountOf(run.output, "\nExiting from game\n"), 1);
+  EXPECT_EQ(CountOf(run.output, "change from level to menu"), 0);
+}
+
+TEST(StateMachineTest, RequestsMatchingTheLoadedWorldChangeNothing) {
+  GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
+    if (frame == 2) app.Send("menu", "exit_game");  // STATUS_MENU on the menu
+    if (frame == 4) app.Send("menu", "enter_game");
+    if (frame == 6) app.Send("level", "enter_game");  // STATUS_LEVEL on the level
+    if (frame == 9) {
+      EXPECT_STREQ(app.LevelEntity()->GetName(), "level");
+      return false;
+    }
+    return true;
+  });
+  EXPECT_EQ(CountOf(run.output, "\nEXITED FROM GAME\n"), 1);
+  EXPECT_EQ(CountOf(run.output, "change from"), 1) << run.output;
+}
+
+TEST(StateMachineTest, LivesBelowZeroGoBackToTheMenuOneFrameLater) {
+  int changedAt = 0;
+  GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
+    if (frame == 2) app.Send("menu", "enter_game");
+    if (frame < 4) return true;
+    if (frame == 8) {
+      EXPECT_STREQ(app.LevelEntity()->GetName(), "menu");
+      EXPECT_EQ(app.PlayerEntity(), nullptr);
+      return false;
+    }
+    if (!app.PlayerEntity()) {
+      ADD_FAILURE() << "no player in the level";
+      return false;
+    }
+    csRef<iPcProperties> lives(celQueryPropertyClassEntity<iPcProperties>(app.PlayerEntity()));
+    if (frame == 4) lives->SetProperty("lives", 0L);
+    if (frame == 6) {
+      EXPECT_EQ(app.Status(), STATUS_LEVEL) << "zero lives left is still alive";
+      lives->SetProperty("lives", -1L);
+    }
+    if (frame == 7) {
+      EXPECT_EQ(app.Status(), STATUS_MENU);
+      EXPECT_EQ(app.Property(app.LevelEntity(), "status"), STATUS_MENU);
+      EXPECT_STREQ(app.LevelEntity()->GetName(), "level");
+      changedAt = 7;
+    }
+    return true;
+  });
+  EXPECT_EQ(changedAt, 7);
+  EXPECT_EQ(CountOf(run.output, "\nchange from level to menu\n"), 1);
+}
+
+TEST(StateMachineTest, ASecondGameStartsAtScoreZeroWithOnePlayer) {
+  GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
+    if (frame == 2) app.Send("menu", "enter_game");
+    if (frame == 4) {
+      csRef<iPcProperties> p(celQueryPropertyClassEntity<iPcProperties>(app.LevelEntity()));
+      p->SetProperty("score", 5L);
+      app.Key(kEscape, true);
+    }
+    if (frame == 6) app.Send("menu", "enter_game");
+    if (frame == 8) {
+      EXPECT_EQ(app.Property(app.LevelEntity(), "score"), 0);
+      int players = 0;
+      for (size_t i = 0; i < app.PhysicalLayer()->GetEntityCount(); ++i)
+        players += std::string(app.PhysicalLayer()->GetEntityByIndex(i)->GetName()) == "player";
+      EXPECT_EQ(players, 1);
+      return false;
+    }
+    return true;
+  });
+  EXPECT_NE(run.output.find("\nscore= 5\n"), std::string::npos);
+}
+
+}  // namespace

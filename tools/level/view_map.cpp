@@ -1,0 +1,109 @@
+// Looks at one map on its own: loads it with the engine's loader and draws
+// it off-screen with the game's renderer into a PNG.
+//
+//   view_map [--data-dir=DIR] [--mode=WxH] [--start=NAME]
+//            [--eye=x,y,z --target=x,y,z] MAP OUT.png
+//
+// MAP is a VFS path ("/this/level/world"). Without --eye the camera stands
+// at the start position (default "Camera"); with it, it looks from the eye
+// at the target in the start position's sector.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/api/builtin_plugins.h"
+#include "engine/api/cmdline.h"
+#include "engine/api/graphics.h"
+#include "engine/api/image.h"
+#include "engine/api/loader.h"
+#include "engine/api/plugin.h"
+#include "engine/api/reporter.h"
+#include "engine/api/scene.h"
+#include "engine/api/vfs.h"
+#include "engine/api/view.h"
+#include "engine/loader/map_values.h"
+
+namespace {
+
+template <class T>
+csRef<T> Load(iObjectRegistry* reg, iPluginManager* plugins, const char* id) {
+  csRef<T> plugin(csLoadPlugin<T>(plugins, id));
+  if (plugin) reg->Register(plugin, T::InterfaceName());
+  return plugin;
+}
+
+bool Option(iCommandLineParser* cmdline, const char* name, csVector3& out) {
+  const char* text = cmdline->GetOption(name);
+  std::string error;
+  if (text && !csMapValues::ParseVector(text, out, error)) {
+    std::fprintf(stderr, "view_map: --%s: %s\n", name, error.c_str());
+    std::exit(2);
+  }
+  return text != nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<const char*> args{argv[0], "--video=offscreen"};
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-')
+      args.push_back(argv[i]);
+    else
+      positional.push_back(argv[i]);
+  }
+  if (positional.size() != 2) {
+    std::fprintf(stderr,
+                 "usage: view_map [--data-dir=DIR] [--mode=WxH] [--start=NAME] "
+                 "[--eye=x,y,z --target=x,y,z] MAP OUT.png\n");
+    return 2;
+  }
+  csRegisterEnginePlugins();
+  csRef<iObjectRegistry> reg(csCreateObjectRegistry());
+  csRef<iCommandLineParser> cmdline(
+      csCreateCommandLineParser(static_cast<int>(args.size()), args.data()));
+  reg->Register(cmdline, "iCommandLineParser");
+  csRef<iPluginManager> plugins(csCreatePluginManager(reg));
+  reg->Register(plugins, "iPluginManager");
+  csRef<iReporter> reporter = Load<iReporter>(reg, plugins, "crystalspace.utilities.reporter");
+  Load<iStandardReporterListener>(reg, plugins, "crystalspace.utilities.stdrep");
+  csRef<iVFS> vfs = Load<iVFS>(reg, plugins, "crystalspace.kernel.vfs");
+  csRef<iImageIO> images =
+      Load<iImageIO>(reg, plugins, "crystalspace.graphic.image.io.multiplexer");
+  csRef<iGraphics3D> g3d = Load<iGraphics3D>(reg, plugins, "crystalspace.graphics3d.opengl");
+  csRef<iEngine> engine = Load<iEngine>(reg, plugins, "crystalspace.engine.3d");
+  csRef<iLoader> loader = Load<iLoader>(reg, plugins, "crystalspace.level.loader");
+  if (!g3d || !g3d->Open()) return 1;
+
+  iRegion* region = engine->CreateRegion("main");
+  if (!loader->LoadMapFile(positional[0].c_str(), region)) return 1;
+  const char* startName = cmdline->GetOption("start");
+  iCameraPosition* start = engine->FindCameraPosition(startName ? startName : "Camera", region);
+  if (!start) {
+    std::fprintf(stderr, "view_map: no start position\n");
+    return 1;
+  }
+  csRef<iView> view(csCreateView(engine, g3d));
+  start->Load(view->GetCamera());
+  csVector3 eye, target;
+  if (Option(cmdline, "eye", eye)) {
+    view->GetCamera()->SetPosition(eye);
+    if (Option(cmdline, "target", target)) view->GetCamera()->LookAt(target);
+  }
+  g3d->BeginDraw(CSDRAW_3DGRAPHICS | CSDRAW_CLEARSCREEN | CSDRAW_CLEARZBUFFER);
+  view->Draw();
+  g3d->FinishDraw();
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  iGraphics2D* g2d = g3d->GetDriver2D();
+  if (!g2d->ReadPixels(rgba, w, h) || !images->SavePNG(positional[1].c_str(), rgba.data(), w, h)) {
+    std::fprintf(stderr, "view_map: cannot save the picture\n");
+    return 1;
+  }
+  view = nullptr;
+  engine->DeleteAll();
+  g3d->Close();
+  reg->Clear();
+  return 0;
+}

@@ -1,0 +1,192 @@
+// The level: a 240 x 240 valley of grass, dirt and rock under a bright
+// sky. The ground lies just under the four spawn points of the enemies and
+// is flat and gentle around the player's start in the middle.
+#include "world_map.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "assets.h"
+#include "map_xml.h"
+#include "noise.h"
+#include "png_out.h"
+#include "scatter.h"
+#include "terrain_kit.h"
+
+namespace {
+
+constexpr float kSize = 240.0f;
+constexpr float kHalf = kSize / 2;
+constexpr int kSamples = 121;  // a sample every 2 units
+constexpr int kColorMapSize = 512;
+constexpr float kDetailTiling = 60.0f;  // detail repeats every 4 units
+constexpr uint32_t kSeed = 7331;
+
+// Where enemies appear; the ground is this much below each.
+struct Anchor {
+  float x, y, z;
+};
+constexpr Anchor kSpawns[] = {{97, -20, 97}, {-105, -20, 88}, {-105, -10, -110}, {110, 5, -110}};
+constexpr float kSpawnGroundDrop = 0.3f;
+constexpr float kSpawnFlat = 5.0f;    // flat ground this far around a spawn point
+constexpr float kSpawnBlend = 18.0f;  // back to the hills by this distance
+constexpr float kStartHeight = -4.0f;
+constexpr float kStartFlat = 9.0f;
+constexpr float kStartBlend = 34.0f;
+constexpr float kStartYRot = 3.14159265f;  // facing +Z, down the valley
+
+// The rough shape of the valley, before the hills: heights pulled towards
+// these points, near ones more.
+constexpr Anchor kShape[] = {{0, -4, 0},           {97, -20.3f, 97},  {-105, -20.3f, 88},
+                             {-105, -10.3f, -110}, {110, 4.7f, -110}, {0, 1, -110},
+                             {110, 0, 0},          {-110, -11, 0},    {0, -17, 110}};
+constexpr float kShapeSoftness = 45.0f;
+
+float Flatten(float h, float x, float z, const Anchor& a, float ground, float flat, float blend) {
+  float d = std::hypot(x - a.x, z - a.z);
+  float t = SmoothStep(flat, blend, d);
+  return ground + (h - ground) * t;
+}
+
+float Height(float x, float z) {
+  float sum = 0, weight = 0;
+  for (const Anchor& a : kShape) {
+    float d2 = (x - a.x) * (x - a.x) + (z - a.z) * (z - a.z);
+    float w = 1.0f / (d2 + kShapeSoftness * kShapeSoftness);
+    sum += w * a.y;
+    weight += w;
+  }
+  float h = sum / weight;
+  h += 6.5f * Fbm2(x / 70, z / 70, 4, kSeed) + 1.6f * Fbm2(x / 17, z / 17, 3, kSeed + 1);
+  // Wooded hills close the valley in; higher in some places than others.
+  float edge = std::max(std::fabs(x), std::fabs(z));
+  float rim = SmoothStep(92, kHalf + 4, edge);
+  h += (7.0f + 5.0f * Fbm2(x / 40, z / 40, 2, kSeed + 2)) * rim * rim;
+  for (const Anchor& s : kSpawns)
+    h = Flatten(h, x, z, s, s.y - kSpawnGroundDrop, kSpawnFlat, kSpawnBlend);
+  return Flatten(h, x, z, {0, 0, 0}, kStartHeight, kStartFlat, kStartBlend);
+}
+
+// Dirt tracks from the middle out to each spawn point.
+float TrackDistance(float x, float z) {
+  float best = 1e9f;
+  for (const Anchor& s : kSpawns) {
+    float wobble = 3.0f * GradientNoise2(x / 20, z / 20, kSeed + 5);
+    best = std::min(best, DistanceToSegment(x + wobble, z - wobble, {0, 0}, {s.x, s.z}));
+  }
+  return best;
+}
+
+float Mix(float a, float b, float t) { return a + (b - a) * t; }
+csColor Mix(const csColor& a, const csColor& b, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  return {Mix(a.red, b.red, t), Mix(a.green, b.green, t), Mix(a.blue, b.blue, t)};
+}
+
+csColor Paint(float x, float z, float h, float slope) {
+  const csColor lush(0.25f, 0.4f, 0.16f), grass(0.36f, 0.5f, 0.21f), dry(0.52f, 0.53f, 0.28f);
+  const csColor dirt(0.5f, 0.41f, 0.29f), mud(0.4f, 0.34f, 0.26f), rock(0.46f, 0.45f, 0.42f);
+  float broad = Fbm2(x / 28, z / 28, 4, kSeed + 10);
+  float fine = Fbm2(x / 5, z / 5, 3, kSeed + 11);
+  csColor c = Mix(lush, grass, broad * 1.4f + 0.55f);
+  c = Mix(c, dry, (fine + broad) * 0.9f - 0.1f);
+  // Low, wet ground by the southern spawn points.
+  c = Mix(c, mud, SmoothStep(-14.0f, -19.5f, h) * (0.45f + 0.3f * fine));
+  float track = 1.0f - SmoothStep(0.8f, 2.0f, TrackDistance(x, z) + 0.8f * fine);
+  float pit = 0;
+  for (const Anchor& s : kSpawns)
+    pit = std::max(pit, 1.0f - SmoothStep(3.5f, 6.5f, std::hypot(x - s.x, z - s.z) + fine));
+  c = Mix(c, dirt, std::max(track * 0.85f, pit));
+  c = Mix(c, rock, SmoothStep(0.14f, 0.3f, slope + 0.05f * fine));
+  return c;
+}
+
+bool NearKeptClear(float x, float z, float spawnGap, float startGap) {
+  for (const Anchor& s : kSpawns)
+    if (std::hypot(x - s.x, z - s.z) < spawnGap) return true;
+  return std::hypot(x, z) < startGap;
+}
+
+}  // namespace
+
+bool MakeWorldMap(const std::string& levelDir, const std::string& fragmentDir, std::string& error) {
+  std::filesystem::create_directories(levelDir + "/textures");
+  TerrainKit kit = BuildTerrainKit(kSamples, kSize, -kHalf, -kHalf, Height);
+  if (!WritePngGrey16(levelDir + "/textures/world_height.png", kSamples, kSamples, kit.grey) ||
+      !WritePngRgba(levelDir + "/textures/world_color.png", kColorMapSize, kColorMapSize,
+                    PaintOverTerrain(kit, kColorMapSize, Paint))) {
+    error = "cannot write the world's terrain images";
+    return false;
+  }
+
+  MapXml map(" The game level: generated by tools/level/make_levels; see data/README.maps.md. ");
+  pugi::xml_node world = map.World();
+  map.Add(world, "texture", {{"name", "ground"}, {"file", "textures/world_color.png"}});
+  map.Add(world, "texture", {{"name", "detail"}, {"file", asset::kDetail}});
+  map.Add(world, "texture", {{"name", "rock"}, {"file", asset::kRock}});
+  map.Add(world, "material",
+          {{"name", "ground"},
+           {"texture", "ground"},
+           {"detail", "detail"},
+           {"detailtiling", Num(kDetailTiling)},
+           {"specular", "0"}});
+  map.Add(world, "material", {{"name", "rock"}, {"texture", "rock"}, {"specular", "0.12"}});
+
+  pugi::xml_node sector = map.Add(world, "sector", {{"name", "Scene"}});
+  map.Add(sector, "ambient", {{"color", Col({0.42f, 0.45f, 0.52f})}});
+  map.Add(sector, "sun",
+          {{"direction", Vec({-0.62f, -0.6f, 0.35f})}, {"color", Col({1.0f, 0.93f, 0.8f})}});
+  map.Add(sector, "sky",
+          {{"zenith", Col({0.45f, 0.65f, 0.94f})},
+           {"horizon", Col({0.84f, 0.9f, 0.96f})},
+           {"ground", Col({0.6f, 0.64f, 0.66f})}});
+  map.Add(sector, "fog", {{"color", Col({0.8f, 0.86f, 0.92f})}, {"start", "80"}, {"end", "340"}});
+  map.Add(sector, "terrain",
+          {{"name", "ground"},
+           {"heightmap", "textures/world_height.png"},
+           {"size", Num(kSize)},
+           {"height", Num(kit.shape.height)},
+           {"origin", Vec(kit.shape.origin)},
+           {"material", "ground"},
+           {"lod", "60 130"}});
+
+  LevelRng rng(kSeed);
+  std::vector<csVector2> taken;
+  const ScatterArea inside{-kHalf + 8, kHalf - 8, -kHalf + 8, kHalf - 8};
+  auto treeOk = [&](float x, float z) {
+    return !NearKeptClear(x, z, 12, 20) && TrackDistance(x, z) > 4 && kit.Slope(x, z) < 0.12f;
+  };
+  int n = 0;
+  for (const csVector2& p : Scatter(rng, inside, 55, 6.0f, treeOk, taken)) {
+    bool fir = rng.Unit() < 0.72f;
+    float scale = rng.Range(0.8f, 1.35f);
+    map.Add(sector, "mesh",
+            {{"name", (fir ? "fir" : "tree") + std::to_string(n++)},
+             {"file", fir ? asset::kFir : asset::kBroadleaf},
+             {"pos", Vec({p.x, kit.Ground(p.x, p.y) - 0.1f, p.y})},
+             {"yrot", Num(rng.Range(0, 6.28f))},
+             {"scale", Num(scale)}});
+  }
+  auto rockOk = [&](float x, float z) {
+    return !NearKeptClear(x, z, 9, 13) && TrackDistance(x, z) > 2.5f;
+  };
+  n = 0;
+  for (const csVector2& p : Scatter(rng, inside, 40, 5.0f, rockOk, taken)) {
+    float scale = rng.Range(0.5f, 1.6f);
+    if (rng.Unit() < 0.2f) scale *= 1.8f;
+    map.Add(sector, "mesh",
+            {{"name", "rock" + std::to_string(n++)},
+             {"file", asset::kRockModels[rng.Next() % 3]},
+             {"material", "rock"},
+             {"pos", Vec({p.x, kit.Ground(p.x, p.y) - 0.2f * scale, p.y})},
+             {"yrot", Num(rng.Range(0, 6.28f))},
+             {"scale", Num(scale)}});
+  }
+  map.Add(sector, "start",
+          {{"name", "Camera"},
+           {"pos", Vec({0, kit.Ground(0, 0) + 0.05f, 0})},
+           {"yrot", Num(kStartYRot)}});
+
+  if (!map.PasteEntities(fragmentDir + "/world_entities.xml", error)) return false;
+  return map.Save(levelDir + "/world", error);
+}
