@@ -1,13 +1,19 @@
 // Fuzzes the map loader: arbitrary bytes as a map file, loaded with the
 // null video driver into a region that is removed again. The data set beside
 // the map holds a texture, a height map and a model, so that maps which name
-// them get past the file look-ups into the builders.
+// them get past the file look-ups into the builders. Whatever follows a line
+// "@@gltf@@" in the input becomes the model meshes/fuzz.gltf, so the glTF
+// reader is fuzzed through maps that name it.
 //
 //   map_loader_fuzz -max_total_time=60 [corpus dir]
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+// The fuzzer brings its own data set; the game's is never read.
+#ifndef KELVOX_DATA_DIR
+#define KELVOX_DATA_DIR ""
+#endif
 #include "tests/engine/loader_env.h"
 
 namespace {
@@ -30,9 +36,19 @@ FuzzWorld& World() {
 
 }  // namespace
 
+constexpr const char* kModelMarker = "\n@@gltf@@\n";
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzWorld& w = World();
-  w.data.Write("level/fuzz", std::string(reinterpret_cast<const char*>(bytes), size));
+  std::string input(reinterpret_cast<const char*>(bytes), size);
+  size_t marker = input.find(kModelMarker);
+  std::string model;
+  if (marker != std::string::npos) {
+    model = input.substr(marker + std::string(kModelMarker).size());
+    input.resize(marker);
+  }
+  w.data.Write("level/fuzz", input);
+  w.data.Write("level/meshes/fuzz.gltf", model);
   iEngine* engine = w.window->engine;
   iRegion* region = engine->CreateRegion("fuzz");
   w.window->loader->LoadMapFile("/this/level/fuzz", region);

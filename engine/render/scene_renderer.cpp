@@ -221,16 +221,11 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
     csBox3 box = mesh->GetWorldBoundingBox();
     // A mesh with no geometry yet (particles before their first frame)
     // gets its frame first and is judged by the box it has then.
-    if (!box.Empty() && !frustum.MayContain(box)) {
-      continue;
-    }
+    if (!box.Empty() && !frustum.MayContain(box)) continue;
     object->NextFrame(now, mesh->GetMovable());
     if (box.Empty()) {
       box = mesh->GetWorldBoundingBox();
-      if (box.Empty()) continue;
-      if (!frustum.MayContain(box)) {
-        continue;
-      }
+      if (box.Empty() || !frustum.MayContain(box)) continue;
     }
     const csGpuMesh& gpu = meshes.Get(object);
     const std::vector<csRenderMesh>& sources = object->GetRenderMeshes();

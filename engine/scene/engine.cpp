@@ -27,7 +27,11 @@ csRef<T> TakeOut(std::vector<csRef<T>>& list, P* item) {
 
 }  // namespace
 
-csEngine::~csEngine() { DeleteAll(); }
+csEngine::~csEngine() {
+  // Listeners may already be gone while the registry is torn down.
+  listeners.clear();
+  DeleteAll();
+}
 
 // ---- Sectors ------------------------------------------------------------------
 
