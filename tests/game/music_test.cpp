@@ -1,4 +1,7 @@
 // The level's music through the real program, with OpenAL Soft's null output.
+#include <filesystem>
+#include <fstream>
+
 #include "game_harness.h"
 
 namespace {
@@ -25,5 +28,51 @@ TEST(MusicTest, PlaysInTheLevelOnlyAndRestartsWithEachGame) {
   EXPECT_EQ(levelsWithMusic, 2);
   EXPECT_EQ(CountOf(run.output, "ERROR"), 0) << run.output;
 }
+
+}  // namespace
+
+namespace {
+
+// A copy of the data set whose music is missing or is not Ogg Vorbis.
+class DataWithoutMusic {
+ public:
+  explicit DataWithoutMusic(const char* musicContent) {
+    char tmpl[] = "/tmp/kelvox-nomusic-XXXXXX";
+    dir = mkdtemp(tmpl);
+    for (const char* sub : {"level", "model"})
+      std::filesystem::copy(std::string(KELVOX_DATA_DIR) + "/" + sub, dir + "/" + sub,
+                            std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory(dir + "/music");
+    if (musicContent)
+      std::ofstream(dir + "/music/mesonbinder - worldrival - 03 - frost spill.ogg") << musicContent;
+  }
+  ~DataWithoutMusic() { std::filesystem::remove_all(dir); }
+  std::string dir;
+};
+
+class BadMusicTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(BadMusicTest, TheLevelIsSilentAndTheGameGoesOn) {
+  DataWithoutMusic data(GetParam());
+  bool silent = false, backInMenu = false;
+  GameRunResult run = RunGame(
+      [&](MainAppTestAccess& app, unsigned long frame) {
+        if (frame == 2) app.Send("menu", "enter_game");
+        if (frame == 5) {
+          silent = app.MusicSource() == nullptr && app.PlayerEntity() != nullptr;
+          app.Key(27, true);
+        }
+        if (frame == 7) backInMenu = std::string(app.LevelEntity()->GetName()) == "menu";
+        return frame < 8;
+      },
+      {"--data-dir=" + data.dir});
+  EXPECT_TRUE(silent);
+  EXPECT_TRUE(backInMenu);
+  EXPECT_EQ(CountOf(run.output, "[KELVOX]"), 0) << "the game reports nothing: " << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, BadMusicTest,
+                         testing::Values(nullptr, "this is not an Ogg Vorbis file",
+                                         "OggS\0\0\0\0 cut short"));
 
 }  // namespace
