@@ -16,6 +16,7 @@
 #include "entity/api/pc/linmove.h"
 #include "entity/api/pc/mesh.h"
 #include "entity/api/pl.h"
+#include "support/frame_steps.h"
 
 class MovementEnv : public CollideWorld {
  public:
@@ -56,16 +57,7 @@ class MovementEnv : public CollideWorld {
   }
 
   // Runs one frame's phases after the clock advanced, as the run loop does.
-  void Frame() {
-    clock->Advance();
-    queue->Process();
-    for (const char* phase : {csevents::kFramePre, csevents::kFrameLogic, csevents::kFrame3D,
-                              csevents::kFrame2D, csevents::kFrameFinish}) {
-      iEvent ev;
-      ev.Name = csEventNameRegistry::GetID(reg, phase);
-      queue->Dispatch(ev);
-    }
-  }
+  void Frame() { RunOneFrame(reg, queue, clock); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }

@@ -17,6 +17,7 @@
 #include "engine/app/framework_state.h"
 #include "entity/api/init.h"
 #include "entity/api/pl.h"
+#include "support/frame_steps.h"
 
 class EntityEnvironment {
  public:
@@ -54,16 +55,7 @@ class EntityEnvironment {
   }
 
   // Runs one frame's phases after the clock advanced, as the run loop does.
-  void Frame() {
-    clock->Advance();
-    queue->Process();
-    for (const char* phase : {csevents::kFramePre, csevents::kFrameLogic, csevents::kFrame3D,
-                              csevents::kFrame2D, csevents::kFrameFinish}) {
-      iEvent ev;
-      ev.Name = csEventNameRegistry::GetID(reg, phase);
-      queue->Dispatch(ev);
-    }
-  }
+  void Frame() { RunOneFrame(reg, queue, clock); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
