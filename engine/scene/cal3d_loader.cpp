@@ -1,5 +1,7 @@
 #include "engine/scene/cal3d_loader.h"
 
+#include <cal3d/coretrack.h>
+
 #include <algorithm>
 
 #include "engine/api/image.h"
@@ -88,7 +90,7 @@ bool csLoadCal3DModel(iObjectRegistry* reg, const std::string& cfgPath, csCal3DM
   };
 
   out = csCal3DModel();
-  out.core = std::make_unique<CalCoreModel>(cfgPath);
+  out.core.reset(new CalCoreModel(cfgPath));
 
   if (!resolve(cfg.skeleton)) return fail(cfg.skeleton, "not a path inside the data set");
   CalCoreSkeletonPtr skeleton = files.Skeleton(path, why);
@@ -160,4 +162,18 @@ bool csLoadCal3DModel(iObjectRegistry* reg, const std::string& cfgPath, csCal3DM
   }
   out.bounds = bind;
   return true;
+}
+
+void csCalCoreModelDeleter::operator()(CalCoreModel* core) const {
+  if (!core) return;
+  for (int id = 0; id < core->getCoreAnimationCount(); ++id) {
+    CalCoreAnimation* animation = core->getCoreAnimation(id);
+    if (!animation) continue;
+    for (CalCoreTrack* track : animation->getListCoreTrack()) {
+      track->destroy();  // its keyframes
+      delete track;
+    }
+    animation->getListCoreTrack().clear();
+  }
+  delete core;
 }

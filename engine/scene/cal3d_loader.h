@@ -12,9 +12,15 @@
 #include "engine/api/objreg.h"
 #include "engine/api/scene.h"
 
+// Cal3D 0.11 never frees the tracks of a core animation, even those its own
+// loader made; this deleter frees them before the model.
+struct csCalCoreModelDeleter {
+  void operator()(CalCoreModel* core) const;
+};
+
 // A model ready to make instances of.
 struct csCal3DModel {
-  std::unique_ptr<CalCoreModel> core;
+  std::unique_ptr<CalCoreModel, csCalCoreModelDeleter> core;
   // Core mesh ids, attached to every instance in this order.
   std::vector<int> meshIds;
   // Animation names by core animation id.
