@@ -40,6 +40,10 @@ BehaviourPlayer::BehaviourPlayer(iCelEntity* entity, BehaviourLayer* behaviourLa
   id_rotateleft0 = physicalLayer->FetchStringID("pccommandinput_rotateleft0");
   id_rotateright1 = physicalLayer->FetchStringID("pccommandinput_rotateright1");
   id_rotateright0 = physicalLayer->FetchStringID("pccommandinput_rotateright0");
+  moveCommands[0] = {id_forward1, id_forward0, &iPcActorMove::Forward};
+  moveCommands[1] = {id_backward1, id_backward0, &iPcActorMove::Backward};
+  moveCommands[2] = {id_rotateleft1, id_rotateleft0, &iPcActorMove::RotateLeft};
+  moveCommands[3] = {id_rotateright1, id_rotateright0, &iPcActorMove::RotateRight};
   id_cammode1 = physicalLayer->FetchStringID("pccommandinput_cammode1");
   id_shot1 = physicalLayer->FetchStringID("pccommandinput_shot1");
   id_jump1 = physicalLayer->FetchStringID("pccommandinput_jump1");
@@ -82,20 +86,9 @@ bool BehaviourPlayer::SendMessage(csStringID msg_id, iCelPropertyClass* pc, celD
 
   if (msg_id == id_pctimer_wakeupframe)
     return BehaviourCommon::SendMessage(msg_id, pc, ret, params, arg);
-  if (msg_id == id_forward1 || msg_id == id_forward0) {
-    if (actorMove) actorMove->Forward(msg_id == id_forward1);
-    return true;
-  }
-  if (msg_id == id_backward1 || msg_id == id_backward0) {
-    if (actorMove) actorMove->Backward(msg_id == id_backward1);
-    return true;
-  }
-  if (msg_id == id_rotateleft1 || msg_id == id_rotateleft0) {
-    if (actorMove) actorMove->RotateLeft(msg_id == id_rotateleft1);
-    return true;
-  }
-  if (msg_id == id_rotateright1 || msg_id == id_rotateright0) {
-    if (actorMove) actorMove->RotateRight(msg_id == id_rotateright1);
+  for (const MoveCommand& move : moveCommands) {
+    if (msg_id != move.start && msg_id != move.stop) continue;
+    if (actorMove) (actorMove->*move.apply)(msg_id == move.start);
     return true;
   }
   if (msg_id == id_cammode1) {

@@ -25,8 +25,16 @@ class BehaviourPlayer : public BehaviourCommon {
  private:
   void PlayAction(const char* name, float delayIn, float delayOut);
 
+  // A key that walks or turns while it is held: its press and release ids
+  // and the actor movement call that starts or stops it.
+  struct MoveCommand {
+    csStringID start, stop;
+    void (iPcActorMove::*apply)(bool);
+  };
+
   csStringID id_forward1, id_forward0, id_backward1, id_backward0;
   csStringID id_rotateleft1, id_rotateleft0, id_rotateright1, id_rotateright0;
+  MoveCommand moveCommands[4];
   csStringID id_cammode1, id_shot1, id_jump1;
   csStringID id_pctimer_wakeupframe, id_pctimer_wakeup;
   csWeakRef<iPcActorMove> actorMove;

@@ -8,7 +8,6 @@ namespace {
 // Quads per draw call; the buffer is allocated once at this size.
 constexpr size_t kMaxQuads = 4096;
 constexpr size_t kVerticesPerQuad = 6;
-constexpr GLsizei kLogSize = 1024;
 
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -45,56 +44,15 @@ void main() {
 }
 )";
 
-GLuint CompileShader(GLenum kind, const char* source, std::string& error) {
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[kLogSize] = "";
-    glGetShaderInfoLog(shader, kLogSize, nullptr, log);
-    error = std::string("2D shader does not compile: ") + log;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-GLuint LinkProgram(std::string& error) {
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, error);
-  GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-  GLuint program = 0;
-  if (vs && fs) {
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char log[kLogSize] = "";
-      glGetProgramInfoLog(program, kLogSize, nullptr, log);
-      error = std::string("2D shader does not link: ") + log;
-      glDeleteProgram(program);
-      program = 0;
-    }
-  }
-  if (vs) glDeleteShader(vs);
-  if (fs) glDeleteShader(fs);
-  return program;
-}
-
 float FillCode(csQuadBatch::Fill fill) { return static_cast<float>(static_cast<int>(fill)); }
 
 }  // namespace
 
 bool csQuadBatch::Create(std::string& error) {
-  program = LinkProgram(error);
-  if (!program) return false;
-  viewportUniform = glGetUniformLocation(program, "uViewport");
-  glUseProgram(program);
-  glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+  if (!program.Build("2D", kVertexShader, kFragmentShader, error)) return false;
+  viewportUniform = program.Uniform("uViewport");
+  glUseProgram(program.Id());
+  glUniform1i(program.Uniform("uTexture"), 0);
 
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
@@ -121,8 +79,8 @@ bool csQuadBatch::Create(std::string& error) {
 void csQuadBatch::Destroy() {
   if (vbo) glDeleteBuffers(1, &vbo);
   if (vao) glDeleteVertexArrays(1, &vao);
-  if (program) glDeleteProgram(program);
-  vbo = vao = program = 0;
+  program.Destroy();
+  vbo = vao = 0;
   boundTexture = 0;
   vertices.clear();
 }
@@ -149,7 +107,7 @@ void csQuadBatch::AddTextured(GLuint texture, Fill fill, float x, float y, float
 
 void csQuadBatch::AddQuad(float x, float y, float w, float h, float u0, float v0, float u1,
                           float v1, int color, Fill fill) {
-  if (!program) return;
+  if (!program.Id()) return;
   if (vertices.size() + kVerticesPerQuad > kMaxQuads * kVerticesPerQuad) Flush();
   auto c = static_cast<uint32_t>(color);
   uint8_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF,
@@ -163,7 +121,7 @@ void csQuadBatch::AddQuad(float x, float y, float w, float h, float u0, float v0
 }
 
 void csQuadBatch::Flush() {
-  if (vertices.empty() || !program) return;
+  if (vertices.empty() || !program.Id()) return;
   // Everything this draw depends on is set here: 3D drawing may have changed
   // any of it since the last flush.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -177,7 +135,7 @@ void csQuadBatch::Flush() {
   glBlendEquation(GL_FUNC_ADD);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glUseProgram(program);
+  glUseProgram(program.Id());
   glUniform2f(viewportUniform, static_cast<float>(viewportW), static_cast<float>(viewportH));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, boundTexture);

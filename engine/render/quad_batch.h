@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/gl_program.h"
+
 class csQuadBatch {
  public:
   enum class Fill { Solid, Texture, Coverage };
@@ -44,7 +46,7 @@ class csQuadBatch {
   void AddQuad(float x, float y, float w, float h, float u0, float v0, float u1, float v1,
                int color, Fill fill);
 
-  GLuint program = 0;
+  csGLProgram program;
   GLuint vao = 0;
   GLuint vbo = 0;
   GLint viewportUniform = -1;
