@@ -7,17 +7,12 @@
 // threads (steadier when other work shares the machine). The goal for the
 // level is 4 or less.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
-#include <ctime>
 
-#include "tests/engine/render3d_env.h"
+#include "bench/bench_frame.h"
 
 namespace {
-
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
 
 // One frame's mean cost.
 struct Cost {
@@ -27,31 +22,16 @@ struct Cost {
 // The empty frame's, set by the first benchmark.
 Cost emptyFrame;
 
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 SceneWindow& Window() {
-  static SceneWindow window(kWidth, kHeight);
+  static SceneWindow window(kBenchWidth, kBenchHeight);
   return window;
 }
 
-// One frame as the game makes it; glFinish makes its cost land inside it.
-void Frame(SceneWindow& w, bool scene) {
-  w.g3d->BeginDraw(CSDRAW_3DGRAPHICS | CSDRAW_CLEARSCREEN | CSDRAW_CLEARZBUFFER);
-  if (scene) w.view->Draw();
-  w.g3d->FinishDraw();
-  w.g3d->Print(nullptr);
-  glFinish();
-}
-
 Cost TimeFrames(benchmark::State& state, SceneWindow& w, bool scene) {
-  Frame(w, scene);  // uploads and first-use costs stay out of the timing
+  DrawBenchFrame(w, scene);  // uploads and first-use costs stay out of the timing
   auto start = std::chrono::steady_clock::now();
   double cpuStart = ProcessCpuSeconds();
-  for (auto _ : state) Frame(w, scene);
+  for (auto _ : state) DrawBenchFrame(w, scene);
   std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   double cpu = ProcessCpuSeconds() - cpuStart;
   auto n = static_cast<double>(state.iterations());

@@ -4,6 +4,11 @@
 
 #include <cstring>
 
+#ifdef KELVOX_SANITIZE
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace {
 
 constexpr const char* kWindowTitle = "KELVOX";
@@ -43,6 +48,22 @@ void RequestCoreContext() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, kStencilBits);
 }
 
+// Leak checks run at exit, after SDL has unloaded the GL driver; what the
+// driver keeps for the whole process then looks leaked by an unknown
+// module. Sanitizer builds keep every library loaded so far (the driver's
+// among them) until exit, so the checker still sees the driver's globals.
+void KeepLoadedLibrariesForLeakChecks() {
+#ifdef KELVOX_SANITIZE
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0] != '\0')
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+#endif
+}
+
 }  // namespace
 
 bool csSdlGLWindow::Open(const csVideoOptions& options, std::string& error) {
@@ -79,6 +100,7 @@ bool csSdlGLWindow::Open(const csVideoOptions& options, std::string& error) {
     Close();
     return false;
   }
+  KeepLoadedLibrariesForLeakChecks();
   // Vsync where the driver offers it; without it frames simply run unpaced.
   SDL_GL_SetSwapInterval(1);
   return true;

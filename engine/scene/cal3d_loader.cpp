@@ -164,16 +164,18 @@ bool csLoadCal3DModel(iObjectRegistry* reg, const std::string& cfgPath, csCal3DM
   return true;
 }
 
+void csFreeCoreAnimationTracks(CalCoreAnimation* animation) {
+  if (!animation) return;
+  for (CalCoreTrack* track : animation->getListCoreTrack()) {
+    track->destroy();  // its keyframes
+    delete track;
+  }
+  animation->getListCoreTrack().clear();
+}
+
 void csCalCoreModelDeleter::operator()(CalCoreModel* core) const {
   if (!core) return;
-  for (int id = 0; id < core->getCoreAnimationCount(); ++id) {
-    CalCoreAnimation* animation = core->getCoreAnimation(id);
-    if (!animation) continue;
-    for (CalCoreTrack* track : animation->getListCoreTrack()) {
-      track->destroy();  // its keyframes
-      delete track;
-    }
-    animation->getListCoreTrack().clear();
-  }
+  for (int id = 0; id < core->getCoreAnimationCount(); ++id)
+    csFreeCoreAnimationTracks(core->getCoreAnimation(id));
   delete core;
 }

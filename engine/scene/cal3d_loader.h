@@ -13,7 +13,10 @@
 #include "engine/api/scene.h"
 
 // Cal3D 0.11 never frees the tracks of a core animation, even those its own
-// loader made; this deleter frees them before the model.
+// loader made: this frees them (and their keyframes) and empties the list.
+void csFreeCoreAnimationTracks(CalCoreAnimation* animation);
+
+// Frees every animation's tracks, then the model.
 struct csCalCoreModelDeleter {
   void operator()(CalCoreModel* core) const;
 };

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/cal3d_loader.h"
+
 class TinyCal3DModel {
  public:
   // Durations of the animations, seconds.
@@ -173,6 +175,7 @@ class TinyCal3DModel {
                           Anim{"shoot", kShoot, -1.5f}, Anim{"jump", kJump, 0.8f}}) {
       CalCoreAnimationPtr anim(Animation(a.duration, a.angle));
       CalSaver::saveCoreAnimation(path(a.name, 'a'), anim.get());
+      csFreeCoreAnimationTracks(anim.get());
     }
     WriteCfg("tiny.cfg", CfgText());
   }
