@@ -17,11 +17,17 @@ bool ParseNumber(const std::string& text, T& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool ParseLine(const std::string& line, csScriptCommand& cmd, std::string& why) {
+// The words of a line, split at any white space (vertical tabs and form
+// feeds too, so that a line of them counts as blank).
+std::vector<std::string> SplitWords(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
 
+// `words` holds at least one word.
+bool ParseLine(const std::vector<std::string>& words, csScriptCommand& cmd, std::string& why) {
   if (!ParseNumber(words[0], cmd.frame)) {
     why = "frame number expected, found '" + words[0] + "'";
     return false;
@@ -80,11 +86,12 @@ bool csParseScript(const std::string& text, std::vector<csScriptCommand>& out, s
   for (int number = 1; std::getline(in, line); ++number) {
     size_t hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::vector<std::string> words = SplitWords(line);
+    if (words.empty()) continue;
     csScriptCommand cmd;
     cmd.line = number;
     std::string why;
-    if (!ParseLine(line, cmd, why)) {
+    if (!ParseLine(words, cmd, why)) {
       error = "line " + std::to_string(number) + ": " + why;
       return false;
     }

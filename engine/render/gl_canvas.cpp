@@ -77,7 +77,12 @@ void csGLCanvas::ClearBuffers(bool color, bool depth) {
   if (depth) {
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
-    mask |= GL_DEPTH_BUFFER_BIT;
+    // Nothing draws with stencil; clearing it with the depth lets the
+    // driver fill the packed depth-stencil buffer instead of masking
+    // every pixel (software rasterisers pay for that in full).
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   }
   glClear(mask);
 }

@@ -145,13 +145,17 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glClearDepth(1.0);
+  // Stencil goes with depth: one fill of the packed buffer, no masking.
+  glStencilMask(0xFF);
+  glClearStencil(0);
+  const GLbitfield depthStencil = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   const csSky& skySettings = sector->GetSky();
   if (skySettings.enabled) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glClear(depthStencil);
   } else {
     csColor bg = sector->GetFog().enabled ? sector->GetFog().color : csColor();
     glClearColor(bg.red, bg.green, bg.blue, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | depthStencil);
   }
 
   const csReversibleTransform& eyeTransform = camera->GetTransform();

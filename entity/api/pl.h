@@ -10,7 +10,7 @@
 
 struct iSector;
 struct csVector3;
-struct csBox3;
+class csBox3;
 
 struct iCelPropertyClassList {
   virtual ~iCelPropertyClassList() = default;

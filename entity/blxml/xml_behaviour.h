@@ -8,9 +8,8 @@
 
 class celXmlBehaviour : public scfImplementation<celXmlBehaviour, iCelBehaviour> {
  public:
-  celXmlBehaviour(celXmlBehaviourLayer* layer, iCelEntity* entity,
-                  std::shared_ptr<const celXmlBehaviourDef> def)
-      : layer(layer), entity(entity), def(std::move(def)) {}
+  celXmlBehaviour(celXmlBehaviourLayer* layer, std::shared_ptr<const celXmlBehaviourDef> def)
+      : layer(layer), def(std::move(def)) {}
 
   const char* GetName() const override { return def->name.c_str(); }
   iCelBlLayer* GetBehaviourLayer() const override { return layer; }
@@ -22,6 +21,5 @@ class celXmlBehaviour : public scfImplementation<celXmlBehaviour, iCelBehaviour>
 
  private:
   csRef<celXmlBehaviourLayer> layer;
-  iCelEntity* entity;  // owns this behaviour
   std::shared_ptr<const celXmlBehaviourDef> def;
 };

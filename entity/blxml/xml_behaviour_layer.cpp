@@ -18,7 +18,7 @@ iCelBehaviour* celXmlBehaviourLayer::CreateBehaviour(iCelEntity* entity, const c
   const Definition* found = Find(name);
   if (!entity || !found) return nullptr;
   csRef<celXmlBehaviour> behaviour;
-  behaviour.AttachNew(csPtr<celXmlBehaviour>(new celXmlBehaviour(this, entity, found->def)));
+  behaviour.AttachNew(csPtr<celXmlBehaviour>(new celXmlBehaviour(this, found->def)));
   entity->SetBehaviour(behaviour);
   return behaviour;  // the entity holds it now
 }

@@ -14,6 +14,7 @@ TEST(ScriptTest, ParsesEveryCommandSortedByFrame) {
   ASSERT_TRUE(
       csParseScript("# a comment\n"
                     "\n"
+                    " \t\v\f\r\n"  // white space of every kind is a blank line
                     "5 key down up\n"
                     "0 screenshot out.png   # trailing comment\n"
                     "5 key up escape\n"
