@@ -115,6 +115,10 @@ struct csRenderMesh {
   float lodNear = 0;
   float lodFar = std::numeric_limits<float>::max();
   csVector3 lodCentre;
+  // The vertices lie close enough together (a terrain's grid) that light
+  // and fog worked out per vertex look as they would per pixel; software
+  // rasterisers draw such pieces much faster. Front faces only.
+  bool lightPerVertex = false;
 };
 
 // The object a mesh draws: static geometry, a Cal3D sprite, particles. Each

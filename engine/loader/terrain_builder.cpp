@@ -90,6 +90,7 @@ csRenderMesh BuildChunk(const csHeightField& f, const csTerrainShape& s, int cx,
                         int nz, int step, const csRenderMaterial& material) {
   csRenderMesh chunk;
   chunk.material = material;
+  chunk.lightPerVertex = true;               // a sample every few units
   const int px = nx / step, pz = nz / step;  // cells at this level
   chunk.vertices.reserve(static_cast<size_t>(px + 1) * (pz + 1));
   for (int j = 0; j <= pz; ++j) {

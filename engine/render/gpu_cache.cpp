@@ -145,6 +145,7 @@ void csMeshCache::Upload(csGpuMesh& gpu, const std::vector<csRenderMesh>& source
     piece.lodNear = src.lodNear;
     piece.lodFar = src.lodFar;
     piece.lodCentre = src.lodCentre;
+    piece.lightPerVertex = src.lightPerVertex;
     piece.box.StartBoundingBox();
     for (const csRenderVertex& v : src.vertices) piece.box.AddBoundingVertex(v.position);
   }

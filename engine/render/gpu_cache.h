@@ -20,6 +20,7 @@ struct csGpuPiece {
   // The source piece's level of detail.
   float lodNear = 0, lodFar = std::numeric_limits<float>::max();
   csVector3 lodCentre;
+  bool lightPerVertex = false;
   bool HasLod() const { return lodNear > 0 || lodFar < std::numeric_limits<float>::max(); }
 };
 

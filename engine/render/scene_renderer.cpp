@@ -52,6 +52,8 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   if (features & kFog) prelude += "#define FOG\n";
   if (features & kUnlit) prelude += "#define UNLIT\n";
   if (features & kSpecular) prelude += "#define SPECULAR\n";
+  if (features & kVertexLit) prelude += "#define VERTEX_LIT\n";
+  prelude += kSurfaceLighting;
   if (!p.program.Build("surface", kSurfaceVertexShader, kSurfaceFragmentShader, error, prelude)) {
     glFailed = true;
     return nullptr;
@@ -252,6 +254,7 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
       unsigned variant = mat.unlit ? (kUnlit | fog) : (lit | fog);
       if (mat.detailTexture) variant |= kDetail;
       if (!mat.unlit && mat.specular > 0) variant |= kSpecular;
+      if (!mat.unlit && piece.lightPerVertex) variant |= kVertexLit;
       DrawItem item{mesh, &piece, &mat, pieceBox.SquaredDistance(eye), variant, lights};
       (mat.blend == csBlendMode::Opaque ? opaque : blended).push_back(item);
     }

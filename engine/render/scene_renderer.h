@@ -43,7 +43,8 @@ class csSceneRenderer {
     kFog = 2,
     kUnlit = 4,
     kSpecular = 8,
-    kLightShift = 4,
+    kVertexLit = 16,
+    kLightShift = 5,
     kVariants = (kMaxPointLightsPerMesh + 1) << kLightShift
   };
 

@@ -6,10 +6,59 @@ inline constexpr int kMaxPointLightsPerMesh = 4;
 
 // The surface shaders are built in variants: the renderer puts a line of
 // #defines in front of the source for the features a piece needs
-// (POINT_LIGHTS n, DETAIL, FOG, UNLIT, SPECULAR), so pixels pay only for those. The
-// number of point lights is fixed per variant: a loop of constant length is
-// unrolled, which software rasterisers run much faster than a loop whose
-// length comes from a uniform.
+// (POINT_LIGHTS n, DETAIL, FOG, UNLIT, SPECULAR, VERTEX_LIT), so pixels pay
+// only for those. The number of point lights is fixed per variant: a loop of
+// constant length is unrolled, which software rasterisers run much faster
+// than a loop whose length comes from a uniform. VERTEX_LIT works light and
+// fog out per vertex, for pieces whose vertices are dense enough.
+
+// Light and fog, shared by both stages (after the #defines, before each
+// stage's source): per pixel the fragment stage calls them, VERTEX_LIT the
+// vertex stage.
+inline constexpr const char* kSurfaceLighting = R"(
+#define MAX_LIGHTS 4
+uniform vec3 uEye;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;     // the way the sunlight travels
+uniform vec3 uSunColor;
+uniform float uSpecular;
+uniform vec4 uLightPos[MAX_LIGHTS];    // xyz, radius
+uniform vec3 uLightColor[MAX_LIGHTS];
+uniform vec2 uFogRange;   // start, end
+
+// The light on a surface at `world` facing `n` (unit length): returns what
+// the albedo is multiplied by (ambient, sun, point lights) and sets the
+// sun's highlight, which is added.
+vec3 SurfaceLight(vec3 n, vec3 world, out float highlight) {
+  vec3 toSun = -uSunDir;
+  float nl = max(dot(n, toSun), 0.0);
+  vec3 light = uAmbient + uSunColor * nl;
+  highlight = 0.0;
+#ifdef SPECULAR
+  // Blinn's highlight, raised to the 16th power by squaring (cheaper than pow).
+  float h = max(dot(n, normalize(toSun + normalize(uEye - world))), 0.0);
+  h *= h;
+  h *= h;
+  h *= h;
+  h *= h;
+  highlight = nl > 0.0 ? h * uSpecular : 0.0;
+#endif
+#ifdef POINT_LIGHTS
+  for (int i = 0; i < POINT_LIGHTS; ++i) {
+    vec3 d = uLightPos[i].xyz - world;
+    float dist = length(d);
+    float fade = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+    light += uLightColor[i] * (fade * fade * max(dot(n, d) / max(dist, 1e-4), 0.0));
+  }
+#endif
+  return light;
+}
+
+float FogAmount(vec3 world) {
+  return clamp((length(uEye - world) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+}
+)";
+
 inline constexpr const char* kSurfaceVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -17,41 +66,53 @@ layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-uniform vec3 uEye;
-out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
+#ifdef VERTEX_LIT
+out vec3 vLight;
+out float vHighlight;
+out float vFog;
+#else
+out vec3 vWorld;
+out vec3 vNormal;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
   // Rigid transforms only: the rotation part turns normals too.
-  vNormal = mat3(uModel) * aNormal;
+  vec3 normal = mat3(uModel) * aNormal;
   vUV = aUV;
   vColor = aColor;
+#ifdef VERTEX_LIT
+  vLight = SurfaceLight(normalize(normal), world.xyz, vHighlight);
+#ifdef FOG
+  vFog = FogAmount(world.xyz);
+#else
+  vFog = 0.0;
+#endif
+#else
+  vWorld = world.xyz;
+  vNormal = normal;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kSurfaceFragmentShader = R"(
-#define MAX_LIGHTS 4
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
+#ifdef VERTEX_LIT
+in vec3 vLight;
+in float vHighlight;
+in float vFog;
+#else
+in vec3 vWorld;
+in vec3 vNormal;
+#endif
 uniform sampler2D uTexture;
 uniform sampler2D uDetail;
 uniform float uDetailTiling;
 uniform vec4 uBaseColor;
-uniform float uSpecular;
-uniform vec3 uEye;
-uniform vec3 uAmbient;
-uniform vec3 uSunDir;     // the way the sunlight travels
-uniform vec3 uSunColor;
-uniform vec4 uLightPos[MAX_LIGHTS];    // xyz, radius
-uniform vec3 uLightColor[MAX_LIGHTS];
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;   // start, end
 out vec4 fragColor;
 
 void main() {
@@ -62,35 +123,23 @@ void main() {
 #ifdef UNLIT
   vec3 color = albedo.rgb;
 #else
+#ifdef VERTEX_LIT
+  vec3 light = vLight;
+  float highlight = vHighlight;
+#else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 toSun = -uSunDir;
-  float nl = max(dot(n, toSun), 0.0);
-  vec3 light = uAmbient + uSunColor * nl;
-#ifdef SPECULAR
-  // Blinn's highlight, raised to the 16th power by squaring (cheaper than pow).
-  float highlight = max(dot(n, normalize(toSun + normalize(uEye - vWorld))), 0.0);
-  highlight *= highlight;
-  highlight *= highlight;
-  highlight *= highlight;
-  highlight *= highlight;
-  highlight *= nl > 0.0 ? uSpecular : 0.0;
-#else
-  const float highlight = 0.0;
-#endif
-#ifdef POINT_LIGHTS
-  for (int i = 0; i < POINT_LIGHTS; ++i) {
-    vec3 d = uLightPos[i].xyz - vWorld;
-    float dist = length(d);
-    float fade = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
-    light += uLightColor[i] * (fade * fade * max(dot(n, d) / max(dist, 1e-4), 0.0));
-  }
+  float highlight;
+  vec3 light = SurfaceLight(n, vWorld, highlight);
 #endif
   vec3 color = albedo.rgb * light + uSunColor * highlight;
 #endif
 #ifdef FOG
-  float fog = (length(uEye - vWorld) - uFogRange.x) / (uFogRange.y - uFogRange.x);
-  color = mix(color, uFogColor, clamp(fog, 0.0, 1.0));
+#ifdef VERTEX_LIT
+  color = mix(color, uFogColor, vFog);
+#else
+  color = mix(color, uFogColor, FogAmount(vWorld));
+#endif
 #endif
   fragColor = vec4(color, albedo.a);
 }

@@ -134,6 +134,63 @@ TEST_F(Render3DTest, TheSunAndPointLightsBrightenWhatTheyFace) {
   EXPECT_NEAR(lit.Mean(0, kH / 2 + 4, 20, kH / 2 + 8).Sum(), ambientOnly, 6);
 }
 
+// A flat square of 1-unit cells, as dense as a terrain's grid.
+csRenderMesh MakeGridMesh(float half, const csColor4& color) {
+  csRenderMesh mesh;
+  mesh.material.baseColor = color;
+  mesh.material.specular = 0;
+  const int cells = static_cast<int>(2 * half);
+  for (int z = 0; z <= cells; ++z)
+    for (int x = 0; x <= cells; ++x) {
+      csRenderVertex v;
+      v.position = csVector3(x - half, 0, z - half);
+      v.normal = csVector3(0, 1, 0);
+      mesh.vertices.push_back(v);
+    }
+  auto at = [cells](int x, int z) { return static_cast<uint32_t>(z * (cells + 1) + x); };
+  for (int z = 0; z < cells; ++z)
+    for (int x = 0; x < cells; ++x)
+      mesh.indices.insert(mesh.indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z + 1), at(x, z),
+                                               at(x + 1, z + 1), at(x + 1, z)});
+  return mesh;
+}
+
+TEST_F(Render3DTest, LightAndFogPerVertexOnADenseGridLookAsPerPixel) {
+  sector->SetSun(csVector3(0.3f, -1, 0.2f), csColor(0.6f, 0.6f, 0.6f));
+  sector->AddPointLight("lamp", csVector3(0, 1, -4), 6, csColor(1, 0, 0));
+  csFog fog;
+  fog.enabled = true;
+  fog.color = csColor(0.2f, 0.2f, 1);
+  fog.start = 5;
+  fog.end = 50;
+  sector->SetFog(fog);
+  auto draw = [&](bool perVertex) {
+    csRenderMesh grid = MakeGridMesh(60, csColor4(0.8f, 0.8f, 0.8f));
+    grid.lightPerVertex = perVertex;
+    csRef<iMeshWrapper> mesh = Add(MakeStatic(engine, {grid}), "grid");
+    Frame f = window.Draw();
+    engine->RemoveMesh(mesh);
+    return f;
+  };
+  Frame perPixel = draw(false), perVertex = draw(true);
+  struct Region {
+    const char* what;
+    int x0, y0, x1, y1;
+  };
+  const Region regions[] = {{"under the lamp", kW / 2 - 20, kH - 30, kW / 2 + 20, kH},
+                            {"sunlit, aside", 0, kH - 30, 30, kH},
+                            {"half fogged", 0, kH / 2 + 10, kW, kH / 2 + 20},
+                            {"fogged, far", 0, kH / 2 + 1, kW, kH / 2 + 4}};
+  for (const Region& r : regions) {
+    Rgb3 a = perPixel.Mean(r.x0, r.y0, r.x1, r.y1), b = perVertex.Mean(r.x0, r.y0, r.x1, r.y1);
+    EXPECT_NEAR(a.r, b.r, 10) << r.what;
+    EXPECT_NEAR(a.g, b.g, 10) << r.what;
+    EXPECT_NEAR(a.b, b.b, 10) << r.what;
+  }
+  Rgb3 lamp = perVertex.Mean(kW / 2 - 20, kH - 30, kW / 2 + 20, kH);
+  EXPECT_GT(lamp.r, lamp.g + 60);
+}
+
 TEST_F(Render3DTest, BackFacesAreCulledUnlessTwoSided) {
   // The camera stands inside a box: only the insides of its faces are seen.
   csRef<iMeshWrapper> box = AddBox(csVector3(0, 2, 0), 1, csColor4(1, 0, 0));
