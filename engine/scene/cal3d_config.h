@@ -24,5 +24,5 @@ struct csCal3DConfig {
 bool csParseCal3DConfig(std::string_view text, const std::string& fileName, csCal3DConfig& out,
                         std::string& error);
 
-// "dir/walk.xaf" -> "walk": the name an animation file is known by.
+// "dir/walk.caf" -> "walk": the name an animation file is known by.
 std::string csCal3DAnimationName(std::string_view file);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -69,21 +70,28 @@ class TempFile {
 };
 
 // Loads one Cal3D object from `bytes`, binary from a stream, XML through a
-// temporary file with `xmlExtension`.
+// temporary file with `xmlExtension`. Cal3D's binary readers size their
+// containers by the counts in the file, so a damaged count makes them throw
+// (std::bad_alloc, std::length_error); that is a bad file, not a crash.
 template <class Ptr, class FromStream, class FromFile>
 Ptr Load(const std::string& bytes, const char* xmlExtension, FromStream fromStream,
          FromFile fromFile, std::string& error) {
   Ptr loaded;
-  if (LooksLikeXml(bytes)) {
-    TempFile file(bytes, xmlExtension);
-    if (!file.Ok()) {
-      error = "cannot stage the file for Cal3D's XML reader";
-      return Ptr();
+  try {
+    if (LooksLikeXml(bytes)) {
+      TempFile file(bytes, xmlExtension);
+      if (!file.Ok()) {
+        error = "cannot stage the file for Cal3D's XML reader";
+        return Ptr();
+      }
+      loaded = fromFile(file.Path());
+    } else {
+      std::istringstream in(bytes, std::ios::in | std::ios::binary);
+      loaded = fromStream(in);
     }
-    loaded = fromFile(file.Path());
-  } else {
-    std::istringstream in(bytes, std::ios::in | std::ios::binary);
-    loaded = fromStream(in);
+  } catch (const std::exception& e) {
+    error = std::string("damaged file, Cal3D gave up reading it (") + e.what() + ")";
+    return Ptr();
   }
   if (!loaded) error = CalErrorText();
   return loaded;

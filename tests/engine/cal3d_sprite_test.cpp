@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "cal3d_env.h"
 #include "cal3d_tiny_model.h"
@@ -168,16 +171,38 @@ struct BrokenModel {
   const char* file;     // the file of the tiny model to replace ("" for none)
   const char* content;  // its new content
   const char* named;    // the report must name this
+  bool xml = true;      // the tiny model's format
+  long at = -1;         // >= 0: `content` overwrites the file's bytes from here on
 };
+
+// A binary mesh (.cmf) starts with magic, version and submesh count, then
+// the first submesh's material thread and its vertex count.
+constexpr long kFirstSubmeshVertexCountAt = 16;
+// Read as Cal3D's signed count this is -1, which its reader passes on to
+// std::vector as the largest size there is: it throws before allocating.
+constexpr const char* kHugeCount = "\xFF\xFF\xFF\xFF";
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class Cal3DBrokenTest : public ::testing::TestWithParam<BrokenModel> {};
 
 TEST_P(Cal3DBrokenTest, FailsCleanlyNamingTheFile) {
-  Cal3DEnv env;
-  TinyCal3DModel model;
-  ASSERT_TRUE(env.vfs->Mount("/tiny", model.Dir().c_str()));
   const BrokenModel& p = GetParam();
-  if (*p.file) model.Overwrite(p.file, p.content);
+  Cal3DEnv env;
+  TinyCal3DModel model(p.xml);
+  ASSERT_TRUE(env.vfs->Mount("/tiny", model.Dir().c_str()));
+  if (p.at >= 0) {
+    std::string bytes = FileBytes(model.Dir() + "/" + p.file);
+    const std::string patch = p.content;
+    ASSERT_LE(static_cast<size_t>(p.at) + patch.size(), bytes.size());
+    bytes.replace(static_cast<size_t>(p.at), patch.size(), patch);
+    model.Overwrite(p.file, bytes);
+  } else if (*p.file) {
+    model.Overwrite(p.file, p.content);
+  }
   csRef<iSpriteCal3DFactoryState> factory = env.Load("/tiny/tiny.cfg");
   EXPECT_FALSE(factory.IsValid());
   EXPECT_EQ(env.reports->Count(CS_REPORTER_SEVERITY_ERROR, {p.named}), 1);
@@ -199,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "<TRANSLATION>0 0 0</TRANSLATION><ROTATION>0 0 0 1</ROTATION>"
                     "</KEYFRAME></TRACK></ANIMATION>",
                     "/tiny/walk.xaf"},
-        BrokenModel{"AbsolutePath", "tiny.cfg", "skeleton=/this/model/kelvox.xsf\nmesh=x.xmf\n",
+        BrokenModel{"HugeVertexCountInBinaryMesh", "tiny.cmf", kHugeCount,
+                    "/tiny/tiny.cmf: damaged file", false, kFirstSubmeshVertexCountAt},
+        BrokenModel{"AbsolutePath", "tiny.cfg", "skeleton=/this/model/kelvox.csf\nmesh=x.xmf\n",
                     "not a path inside the data set"},
         BrokenModel{"EscapingPath", "tiny.cfg", "skeleton=../../../../etc/passwd\nmesh=x.xmf\n",
                     "not a path inside the data set"}),

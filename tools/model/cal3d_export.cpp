@@ -13,6 +13,13 @@ namespace model {
 
 namespace {
 
+// Cal3D's binary formats (CalSaver picks the format by these extensions): the game loads
+// them in a few milliseconds, where the XML reader takes a noticeable pause.
+constexpr const char* kSkeletonExtension = ".csf";
+constexpr const char* kMeshExtension = ".cmf";
+constexpr const char* kMaterialExtension = ".crf";
+constexpr const char* kAnimationExtension = ".caf";
+
 CalCoreMaterial::Color toColor(Rgb c) {
   auto byte = [](float v) {
     return static_cast<unsigned char>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255));
@@ -75,9 +82,9 @@ void exportCharacter(const CharacterDef& c, const std::string& outputDir) {
   if (!c.folder.empty()) dir += c.folder + "/";
   std::error_code ignored;  // a failure shows as the first file that cannot be written
   if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
-  const std::string skeletonFile = c.name + ".xsf";
-  const std::string meshFile = c.meshName + ".xmf";
-  const std::string materialFile = c.material.name + ".xrf";
+  const std::string skeletonFile = c.name + kSkeletonExtension;
+  const std::string meshFile = c.meshName + kMeshExtension;
+  const std::string materialFile = c.material.name + kMaterialExtension;
   const std::string textureFile = c.name + ".png";
 
   CalCoreSkeletonPtr skeleton(c.skeleton.toCal3d());
@@ -95,7 +102,7 @@ void exportCharacter(const CharacterDef& c, const std::string& outputDir) {
 
   for (const AnimationDef& anim : c.animations) {
     CalCoreAnimationPtr core(toCal3d(anim, c.skeleton));
-    const std::string file = anim.name + ".xaf";
+    const std::string file = anim.name + kAnimationExtension;
     const bool saved = CalSaver::saveCoreAnimation(dir + file, core.get());
     releaseTracks(core.get());
     check(saved, dir + file);
@@ -108,7 +115,9 @@ void exportCharacter(const CharacterDef& c, const std::string& outputDir) {
       << "skeleton=" << skeletonFile << "\n"
       << "mesh=" << meshFile << "\n"
       << "material=" << materialFile << "\n";
-  for (const AnimationDef& anim : c.animations) cfg << "animation=" << anim.name << ".xaf\n";
+  for (const AnimationDef& anim : c.animations) {
+    cfg << "animation=" << anim.name << kAnimationExtension << "\n";
+  }
   cfg.close();
   if (!cfg) throw std::runtime_error("cannot write " + cfgPath);
 }

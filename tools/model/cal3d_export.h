@@ -1,5 +1,5 @@
 // Writes a character as a Cal3D model: .cfg, skeleton, mesh, material, animations and
-// the texture, using Cal3D's own saver (XML flavours, so the data diffs well).
+// the texture, using Cal3D's own saver in its binary formats (quick to load).
 #pragma once
 
 #include <string>

@@ -16,7 +16,7 @@ struct ModelConfig {
 // Returns false with `error` naming the file and line on a malformed or incomplete file.
 bool readModelConfig(const std::string& path, ModelConfig& config, std::string& error);
 
-// "dir/walk.xaf" -> "walk": the name an animation is known by.
+// "dir/walk.caf" -> "walk": the name an animation is known by.
 std::string animationName(const std::string& file);
 
 }  // namespace model

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "cal3d_export.h"
 #include "kelvox.h"
@@ -41,9 +43,11 @@ TEST_F(KelvoxExportTest, ConfigNamesEveryFileWritten) {
   std::string error;
   ASSERT_TRUE(readModelConfig(path("kelvox.cfg"), cfg, error)) << error;
   EXPECT_EQ(cfg.scale, 1.0f);
-  EXPECT_EQ(cfg.skeleton, "kelvox.xsf");
+  EXPECT_EQ(cfg.skeleton, "kelvox.csf");
   ASSERT_EQ(cfg.meshes.size(), 1u);
+  EXPECT_EQ(cfg.meshes[0], "kelvox_body.cmf");
   ASSERT_EQ(cfg.materials.size(), 1u);
+  EXPECT_EQ(cfg.materials[0], "kelvox.crf");
   std::vector<std::string> names;
   for (const std::string& a : cfg.animations) names.push_back(animationName(a));
   EXPECT_EQ(names, (std::vector<std::string>{"stand", "walk", "shoot", "jump"}));
@@ -53,8 +57,26 @@ TEST_F(KelvoxExportTest, ConfigNamesEveryFileWritten) {
   EXPECT_TRUE(std::filesystem::exists(path("kelvox.png")));
 }
 
+// The game loads binary files many times faster than XML ones: each file starts with
+// the magic of Cal3D's binary format for its kind.
+TEST_F(KelvoxExportTest, FilesAreInCal3DBinaryFormats) {
+  struct Written {
+    std::string file;
+    const char* magic;
+  };
+  std::vector<Written> files = {
+      {"kelvox.csf", "CSF"}, {"kelvox_body.cmf", "CMF"}, {"kelvox.crf", "CRF"}};
+  for (const AnimationDef& a : character_->animations) files.push_back({a.name + ".caf", "CAF"});
+  for (const Written& w : files) {
+    std::ifstream in(path(w.file), std::ios::binary);
+    char head[4] = {};
+    in.read(head, sizeof head);
+    EXPECT_EQ(std::string(head, sizeof head), std::string(w.magic, sizeof head)) << w.file;
+  }
+}
+
 TEST_F(KelvoxExportTest, MeshSurvivesTheRoundTrip) {
-  CalCoreMeshPtr mesh = CalLoader::loadCoreMesh(path("kelvox_body.xmf"));
+  CalCoreMeshPtr mesh = CalLoader::loadCoreMesh(path("kelvox_body.cmf"));
   ASSERT_TRUE(mesh) << CalError::getLastErrorDescription();
   ASSERT_EQ(mesh->getCoreSubmeshCount(), 1);
   CalCoreSubmesh* sub = mesh->getCoreSubmesh(0);
@@ -76,7 +98,7 @@ TEST_F(KelvoxExportTest, MeshSurvivesTheRoundTrip) {
 
 TEST_F(KelvoxExportTest, SkeletonMaterialAndAnimationsLoad) {
   CalCoreModel core("kelvox");
-  ASSERT_TRUE(core.loadCoreSkeleton(path("kelvox.xsf"))) << CalError::getLastErrorDescription();
+  ASSERT_TRUE(core.loadCoreSkeleton(path("kelvox.csf"))) << CalError::getLastErrorDescription();
   const auto& bones = character_->skeleton.bones();
   ASSERT_EQ(core.getCoreSkeleton()->getVectorCoreBone().size(), bones.size());
   for (size_t i = 0; i < bones.size(); ++i) {
@@ -85,11 +107,11 @@ TEST_F(KelvoxExportTest, SkeletonMaterialAndAnimationsLoad) {
     EXPECT_EQ(b->getParentId(), bones[i].parent);
     EXPECT_NEAR(b->getTranslationAbsolute().y, bones[i].joint.y, 1e-5f);
   }
-  const int material = core.loadCoreMaterial(path("kelvox.xrf"));
+  const int material = core.loadCoreMaterial(path("kelvox.crf"));
   ASSERT_GE(material, 0);
   EXPECT_EQ(core.getCoreMaterial(material)->getMapFilename(0), "kelvox.png");
   for (const AnimationDef& a : character_->animations) {
-    const int id = core.loadCoreAnimation(path(a.name + ".xaf"));
+    const int id = core.loadCoreAnimation(path(a.name + ".caf"));
     ASSERT_GE(id, 0) << a.name;
     EXPECT_FLOAT_EQ(core.getCoreAnimation(id)->getDuration(), a.duration);
     releaseTracks(core.getCoreAnimation(id));
