@@ -7,9 +7,11 @@
 #include <exception>
 #include <filesystem>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/api/vfs.h"
+#include "engine/scene/cal3d_prescan.h"
 
 namespace {
 
@@ -69,16 +71,22 @@ class TempFile {
   bool ok = false;
 };
 
-// Loads one Cal3D object from `bytes`, binary from a stream, XML through a
-// temporary file with `xmlExtension`. Cal3D's binary readers size their
-// containers by the counts in the file, so a damaged count makes them throw
-// (std::bad_alloc, std::length_error); that is a bad file, not a crash.
+// Loads one Cal3D object of `kind` from `bytes`, once the prescan has passed
+// them: binary from a stream, XML through a temporary file with
+// `xmlExtension`. Should Cal3D still throw (std::bad_alloc,
+// std::length_error), that is a bad file too, not a crash.
 template <class Ptr, class FromStream, class FromFile>
-Ptr Load(const std::string& bytes, const char* xmlExtension, FromStream fromStream,
-         FromFile fromFile, std::string& error) {
+Ptr Load(const std::string& bytes, csCal3DFileKind kind, const char* xmlExtension,
+         FromStream fromStream, FromFile fromFile, std::string& error) {
+  const bool xml = LooksLikeXml(bytes);
+  std::string why;
+  if (!(xml ? csPrescanCal3DXml(kind, bytes, why) : csPrescanCal3DBinary(kind, bytes, why))) {
+    error = "damaged file: " + why;
+    return Ptr();
+  }
   Ptr loaded;
   try {
-    if (LooksLikeXml(bytes)) {
+    if (xml) {
       TempFile file(bytes, xmlExtension);
       if (!file.Ok()) {
         error = "cannot stage the file for Cal3D's XML reader";
@@ -113,7 +121,8 @@ CalCoreSkeletonPtr csCal3DFiles::Skeleton(const std::string& path, std::string& 
   std::string bytes;
   if (!Read(path, bytes, error)) return CalCoreSkeletonPtr();
   return Load<CalCoreSkeletonPtr>(
-      bytes, kSkeletonXml, [](std::istream& in) { return CalLoader::loadCoreSkeleton(in); },
+      bytes, csCal3DFileKind::Skeleton, kSkeletonXml,
+      [](std::istream& in) { return CalLoader::loadCoreSkeleton(in); },
       [](const std::string& file) { return CalLoader::loadCoreSkeleton(file); }, error);
 }
 
@@ -121,7 +130,8 @@ CalCoreMeshPtr csCal3DFiles::Mesh(const std::string& path, std::string& error) {
   std::string bytes;
   if (!Read(path, bytes, error)) return CalCoreMeshPtr();
   return Load<CalCoreMeshPtr>(
-      bytes, kMeshXml, [](std::istream& in) { return CalLoader::loadCoreMesh(in); },
+      bytes, csCal3DFileKind::Mesh, kMeshXml,
+      [](std::istream& in) { return CalLoader::loadCoreMesh(in); },
       [](const std::string& file) { return CalLoader::loadCoreMesh(file); }, error);
 }
 
@@ -129,7 +139,8 @@ CalCoreMaterialPtr csCal3DFiles::Material(const std::string& path, std::string& 
   std::string bytes;
   if (!Read(path, bytes, error)) return CalCoreMaterialPtr();
   return Load<CalCoreMaterialPtr>(
-      bytes, kMaterialXml, [](std::istream& in) { return CalLoader::loadCoreMaterial(in); },
+      bytes, csCal3DFileKind::Material, kMaterialXml,
+      [](std::istream& in) { return CalLoader::loadCoreMaterial(in); },
       [](const std::string& file) { return CalLoader::loadCoreMaterial(file); }, error);
 }
 
@@ -138,7 +149,7 @@ CalCoreAnimationPtr csCal3DFiles::Animation(const std::string& path, CalCoreSkel
   std::string bytes;
   if (!Read(path, bytes, error)) return CalCoreAnimationPtr();
   return Load<CalCoreAnimationPtr>(
-      bytes, kAnimationXml,
+      bytes, csCal3DFileKind::Animation, kAnimationXml,
       [skeleton](std::istream& in) { return CalLoader::loadCoreAnimation(in, skeleton); },
       [skeleton](const std::string& file) { return CalLoader::loadCoreAnimation(file, skeleton); },
       error);

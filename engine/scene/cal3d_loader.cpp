@@ -104,7 +104,10 @@ bool csLoadCal3DModel(iObjectRegistry* reg, const std::string& cfgPath, csCal3DM
     if (!resolve(a.file)) return fail(a.file, "not a path inside the data set");
     CalCoreAnimationPtr animation = files.Animation(path, skeleton.get(), why);
     if (!animation) return fail(a.file, why);
-    if (!csValidateCal3DAnimation(animation.get(), boneCount, why)) return fail(a.file, why);
+    if (!csValidateCal3DAnimation(animation.get(), boneCount, why)) {
+      csFreeCoreAnimationTracks(animation.get());  // Cal3D would leave them behind
+      return fail(a.file, why);
+    }
     animation->setName(a.name);
     int id = out.core->addCoreAnimation(animation.get());
     out.core->addAnimationName(a.name, id);

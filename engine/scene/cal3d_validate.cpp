@@ -6,9 +6,15 @@
 #include <cal3d/coretrack.h>
 
 #include <cmath>
+#include <list>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Far deeper than any character's skeleton, and shallow enough for the
+// stack of Cal3D's recursive walks down the tree.
+constexpr int kMaxBoneDepth = 1024;
 
 bool Finite(const CalVector& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -19,57 +25,73 @@ bool Finite(const CalQuaternion& q) {
 
 }  // namespace
 
-bool csValidateCal3DSkeleton(CalCoreSkeleton* skeleton, std::string& why) {
-  std::vector<CalCoreBone*>& bones = skeleton->getVectorCoreBone();
-  const int count = static_cast<int>(bones.size());
+bool csValidateCal3DBoneTree(const csCal3DBoneTree& tree, std::string& why) {
+  const int count = static_cast<int>(tree.parents.size());
   if (count == 0) {
     why = "the skeleton has no bones";
     return false;
   }
   for (int id = 0; id < count; ++id) {
-    CalCoreBone* bone = bones[id];
-    int parent = bone->getParentId();
+    int parent = tree.parents[id];
     if (parent < -1 || parent >= count || parent == id) {
       why = "bone " + std::to_string(id) + " has a bad parent";
       return false;
     }
-    for (int child : bone->getListChildId()) {
-      if (child < 0 || child >= count || bones[child]->getParentId() != id) {
+  }
+  for (int id = 0; id < count; ++id) {
+    for (int child : tree.children[id]) {
+      if (child < 0 || child >= count || tree.parents[child] != id) {
         why = "bone " + std::to_string(id) + " has a bad child";
         return false;
       }
     }
+  }
+  // Every bone must hang below exactly one root, once, not too deep:
+  // walking down from the roots reaches each bone once, or the tree has a
+  // loop.
+  std::vector<bool> seen(count, false);
+  std::vector<std::pair<int, int>> todo;  // bone, depth
+  for (int id = 0; id < count; ++id)
+    if (tree.parents[id] == -1) todo.push_back({id, 0});
+  int visited = 0;
+  while (!todo.empty()) {
+    auto [id, depth] = todo.back();
+    todo.pop_back();
+    if (seen[id]) {
+      why = "bone " + std::to_string(id) + " is reached twice";
+      return false;
+    }
+    if (depth > kMaxBoneDepth) {
+      why = "the bone tree is deeper than " + std::to_string(kMaxBoneDepth);
+      return false;
+    }
+    seen[id] = true;
+    ++visited;
+    for (int child : tree.children[id]) todo.push_back({child, depth + 1});
+  }
+  if (visited != count) {
+    why = "bones outside the tree";
+    return false;
+  }
+  return true;
+}
+
+bool csValidateCal3DSkeleton(CalCoreSkeleton* skeleton, std::string& why) {
+  std::vector<CalCoreBone*>& bones = skeleton->getVectorCoreBone();
+  csCal3DBoneTree tree;
+  for (CalCoreBone* bone : bones) {
+    tree.parents.push_back(bone->getParentId());
+    const std::list<int>& children = bone->getListChildId();
+    tree.children.emplace_back(children.begin(), children.end());
+  }
+  if (!csValidateCal3DBoneTree(tree, why)) return false;
+  for (size_t id = 0; id < bones.size(); ++id) {
+    CalCoreBone* bone = bones[id];
     if (!Finite(bone->getTranslation()) || !Finite(bone->getRotation()) ||
         !Finite(bone->getTranslationBoneSpace()) || !Finite(bone->getRotationBoneSpace())) {
       why = "bone " + std::to_string(id) + " has a non-finite transform";
       return false;
     }
-  }
-  // Every bone must hang below exactly one root, once: walking down from
-  // the roots reaches each bone once, or the tree has a loop.
-  std::vector<int> seen(count, 0);
-  std::vector<int> todo;
-  for (int root : skeleton->getVectorRootCoreBoneId()) {
-    if (root < 0 || root >= count || bones[root]->getParentId() != -1) {
-      why = "bad root bone";
-      return false;
-    }
-    todo.push_back(root);
-  }
-  int visited = 0;
-  while (!todo.empty()) {
-    int id = todo.back();
-    todo.pop_back();
-    if (seen[id]++) {
-      why = "bone " + std::to_string(id) + " is reached twice";
-      return false;
-    }
-    ++visited;
-    for (int child : bones[id]->getListChildId()) todo.push_back(child);
-  }
-  if (visited != count) {
-    why = "bones outside the tree";
-    return false;
   }
   return true;
 }
@@ -79,9 +101,11 @@ bool csValidateCal3DMesh(CalCoreMesh* mesh, int boneCount, std::string& why) {
     why = "a mesh without submeshes";
     return false;
   }
+  size_t faceCount = 0;
   for (int s = 0; s < mesh->getCoreSubmeshCount(); ++s) {
     CalCoreSubmesh* sub = mesh->getCoreSubmesh(s);
     const std::string where = "submesh " + std::to_string(s) + ": ";
+    faceCount += sub->getVectorFace().size();
     const auto& vertices = sub->getVectorVertex();
     const size_t n = vertices.size();
     for (size_t v = 0; v < n; ++v) {
@@ -133,6 +157,10 @@ bool csValidateCal3DMesh(CalCoreMesh* mesh, int boneCount, std::string& why) {
         return false;
       }
     }
+  }
+  if (faceCount == 0) {
+    why = "a mesh without triangles";
+    return false;
   }
   return true;
 }

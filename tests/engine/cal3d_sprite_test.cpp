@@ -169,18 +169,58 @@ INSTANTIATE_TEST_SUITE_P(Formats, Cal3DTinyTest, ::testing::Values(true, false),
 struct BrokenModel {
   const char* label;
   const char* file;     // the file of the tiny model to replace ("" for none)
-  const char* content;  // its new content
+  std::string content;  // its new content
   const char* named;    // the report must name this
   bool xml = true;      // the tiny model's format
   long at = -1;         // >= 0: `content` overwrites the file's bytes from here on
 };
 
-// A binary mesh (.cmf) starts with magic, version and submesh count, then
-// the first submesh's material thread and its vertex count.
+using namespace std::string_literals;  // binary patches hold NUL bytes
+
+// Where things are in the tiny model's binary files. Every file starts with
+// magic and version. The skeleton (.csf) has its bone count, then the bones:
+// name, transforms, parent, child count, children; "body" has one child.
+constexpr long kBodyFirstChildAt = 85;
+constexpr long kArmParentAt = 153;
+// The mesh (.cmf) has its submesh count, then the first submesh's material
+// thread, its vertex, face, level-of-detail, spring and texture coordinate
+// set counts, 8 vertices of 52 bytes and then the faces.
 constexpr long kFirstSubmeshVertexCountAt = 16;
+constexpr size_t kSubmeshCountsBytes = 20;
+constexpr long kFirstFaceAt = 452;
+// The material (.crf): colours, shininess, map count, then "tiny.png" with
+// its length and NUL.
+constexpr long kMapNameNulAt = 40;
+// An animation (.caf): duration, track count, then the track's bone, key
+// count and keys of 32 bytes: time, translation, rotation.
+constexpr long kSecondKeyTimeAt = 56;
+constexpr long kSecondKeyRotationAt = 72;
 // Read as Cal3D's signed count this is -1, which its reader passes on to
-// std::vector as the largest size there is: it throws before allocating.
+// std::vector as the largest size there is.
 constexpr const char* kHugeCount = "\xFF\xFF\xFF\xFF";
+const std::string kFloatFive = "\x00\x00\xA0\x40"s;
+const std::string kFloatInfinity = "\x00\x00\x80\x7F"s;
+// TinyXML parses nested elements by recursion: this deep, it would run out
+// of stack.
+constexpr int kDeepNesting = 100000;
+
+// The tiny skeleton in XML, with the arm bone's parent and children as given.
+std::string XmlSkeleton(const std::string& armParent, const std::string& armChildren) {
+  const std::string pose =
+      "<TRANSLATION>0 0 0</TRANSLATION><ROTATION>0 0 0 1</ROTATION>"
+      "<LOCALTRANSLATION>0 0 0</LOCALTRANSLATION><LOCALROTATION>0 0 0 1</LOCALROTATION>";
+  return "<SKELETON VERSION=\"1100\" NUMBONES=\"2\"><BONE ID=\"0\" NAME=\"body\" "
+         "NUMCHILDS=\"1\">" +
+         pose + "<PARENTID>-1</PARENTID><CHILDID>1</CHILDID></BONE><BONE ID=\"1\" NAME=\"arm\">" +
+         pose + "<PARENTID>" + armParent + "</PARENTID>" + armChildren + "</BONE></SKELETON>";
+}
+
+std::string DeeplyNestedSkeleton() {
+  std::string xml = "<SKELETON VERSION=\"1100\" NUMBONES=\"1\">";
+  for (int i = 0; i < kDeepNesting; ++i) xml += "<BONE>";
+  for (int i = 0; i < kDeepNesting; ++i) xml += "</BONE>";
+  return xml + "</SKELETON>";
+}
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -226,6 +266,53 @@ INSTANTIATE_TEST_SUITE_P(
                     "/tiny/walk.xaf"},
         BrokenModel{"HugeVertexCountInBinaryMesh", "tiny.cmf", kHugeCount,
                     "/tiny/tiny.cmf: damaged file", false, kFirstSubmeshVertexCountAt},
+        // Cal3D works out a skeleton's pose as it reads it, by recursion
+        // down the tree: a parent or child it cannot find crashes it, a loop
+        // runs it out of stack.
+        BrokenModel{"BinarySkeletonParentOutOfRange", "tiny.csf", "\x07\x00\x00\x00"s,
+                    "/tiny/tiny.csf: damaged file: bone 1 has a bad parent", false, kArmParentAt},
+        BrokenModel{"BinarySkeletonBoneIsItsOwnChild", "tiny.csf", "\x00\x00\x00\x00"s,
+                    "/tiny/tiny.csf: damaged file: bone 0 has a bad child", false,
+                    kBodyFirstChildAt},
+        BrokenModel{"XmlSkeletonParentOutOfRange", "tiny.xsf", XmlSkeleton("7", ""),
+                    "/tiny/tiny.xsf: damaged file: bone 1 has a bad parent"},
+        BrokenModel{"XmlSkeletonLoop", "tiny.xsf", XmlSkeleton("0", "<CHILDID>0</CHILDID>"),
+                    "/tiny/tiny.xsf: damaged file: bone 1 has a bad child"},
+        // Cal3D's binary mesh reader looks up the first face's vertices
+        // before anything checks them.
+        BrokenModel{"BinaryFaceOfAMissingVertex", "tiny.cmf", "\x63\x00\x00\x00"s,
+                    "/tiny/tiny.cmf: damaged file: submesh 0: a face names a vertex it does not "
+                    "have",
+                    false, kFirstFaceAt},
+        BrokenModel{"BinaryMeshWithoutTriangles", "tiny.cmf",
+                    std::string(kSubmeshCountsBytes, '\0'),
+                    "/tiny/tiny.cmf: a mesh without triangles", false, kFirstSubmeshVertexCountAt},
+        // Cal3D copies a binary string up to its first NUL, wherever it is.
+        BrokenModel{"BinaryMapNameWithoutNul", "tiny.crf", "x",
+                    "/tiny/tiny.crf: damaged file: map 0 has a damaged name", false, kMapNameNulAt},
+        // Cal3D sorts keys by insertion: reversed keys would take time
+        // growing with the square of their count.
+        BrokenModel{"BinaryKeyframesOutOfOrder", "walk.caf", kFloatFive,
+                    "/tiny/walk.caf: damaged file: track 0: keyframes out of time order", false,
+                    kSecondKeyTimeAt},
+        BrokenModel{"BinaryNonFiniteKeyframe", "walk.caf", kFloatInfinity,
+                    "/tiny/walk.caf: a non-finite keyframe", false, kSecondKeyRotationAt},
+        // Cal3D's XML readers take a missing number as a null string, size
+        // containers by the counts, and parse nested elements by recursion.
+        BrokenModel{"XmlMeshWithoutVertexCount", "tiny.xmf",
+                    "<MESH VERSION=\"1100\" NUMSUBMESH=\"1\"><SUBMESH NUMFACES=\"0\" "
+                    "MATERIAL=\"0\" NUMLODSTEPS=\"0\" NUMSPRINGS=\"0\" NUMTEXCOORDS=\"0\"/></MESH>",
+                    "/tiny/tiny.xmf: damaged file: SUBMESH: no NUMVERTICES"},
+        BrokenModel{"XmlAnimationWithoutDuration", "walk.xaf",
+                    "<ANIMATION VERSION=\"1100\" NUMTRACKS=\"0\"/>",
+                    "/tiny/walk.xaf: damaged file: ANIMATION: no DURATION"},
+        BrokenModel{"XmlCountPastItsElements", "tiny.xrf",
+                    "<MATERIAL VERSION=\"1100\" NUMMAPS=\"1000000000\"><MAP>tiny.png</MAP>"
+                    "</MATERIAL>",
+                    "/tiny/tiny.xrf: damaged file: MATERIAL: NUMMAPS does not match its MAP "
+                    "elements"},
+        BrokenModel{"XmlNestedTooDeep", "tiny.xsf", DeeplyNestedSkeleton(),
+                    "/tiny/tiny.xsf: damaged file: elements nested deeper than"},
         BrokenModel{"AbsolutePath", "tiny.cfg", "skeleton=/this/model/kelvox.csf\nmesh=x.xmf\n",
                     "not a path inside the data set"},
         BrokenModel{"EscapingPath", "tiny.cfg", "skeleton=../../../../etc/passwd\nmesh=x.xmf\n",
