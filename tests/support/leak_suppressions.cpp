@@ -4,8 +4,5 @@ extern "C" const char* __lsan_default_suppressions() {
   return
       // Cal3D 0.11's XML animation reader deletes a half-read animation
       // without its tracks when the file turns out to be broken.
-      "leak:CalLoader::loadXmlCoreAnimation\n"
-      // Its binary mesh reader loses the submesh it was reading when a
-      // damaged count makes it throw.
-      "leak:CalLoader::loadCoreSubmesh\n";
+      "leak:CalLoader::loadXmlCoreAnimation\n";
 }
