@@ -10,7 +10,7 @@
 #include "map_xml.h"
 #include "terrain_kit.h"
 
-struct GroundSpec {
+struct GroundLayout {
   std::string name;         // the images are textures/<name>_height.png and _color.png
   std::string terrainName;  // the terrain mesh's name in the map
   int colorMapSize = 0;
@@ -20,11 +20,12 @@ struct GroundSpec {
 
 using GroundPaint = std::function<csColor(float x, float z, float height, float slope)>;
 
-bool WriteGroundImages(const std::string& levelDir, const GroundSpec& spec, const TerrainKit& kit,
-                       const GroundPaint& paint, std::string& error);
+bool WriteGroundImages(const std::string& levelDir, const GroundLayout& ground,
+                       const TerrainKit& kit, const GroundPaint& paint, std::string& error);
 
 // The textures "ground", "detail" and "rock" and the materials "ground"
 // (detailed, matte) and "rock" (a little shiny).
-void AddGroundMaterials(MapXml& map, const GroundSpec& spec);
+void AddGroundMaterials(MapXml& map, const GroundLayout& ground);
 
-void AddTerrain(MapXml& map, pugi::xml_node sector, const GroundSpec& spec, const TerrainKit& kit);
+void AddTerrain(MapXml& map, pugi::xml_node sector, const GroundLayout& ground,
+                const TerrainKit& kit);
