@@ -1,5 +1,7 @@
 #include "ground.h"
 
+#include <filesystem>
+
 #include "assets.h"
 #include "png_out.h"
 

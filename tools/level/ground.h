@@ -20,6 +20,7 @@ struct GroundLayout {
 
 using GroundPaint = std::function<csColor(float x, float z, float height, float slope)>;
 
+// Makes levelDir/textures when it is missing.
 bool WriteGroundImages(const std::string& levelDir, const GroundLayout& ground,
                        const TerrainKit& kit, const GroundPaint& paint, std::string& error);
 

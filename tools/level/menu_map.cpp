@@ -5,7 +5,6 @@
 #include "menu_map.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include "assets.h"
 #include "ground.h"
@@ -71,7 +70,6 @@ csColor Paint(float x, float z, float h, float slope) {
 }  // namespace
 
 bool MakeMenuMap(const std::string& levelDir, const std::string& fragmentDir, std::string& error) {
-  std::filesystem::create_directories(levelDir + "/textures");
   TerrainKit kit = BuildTerrainKit(kSamples, kSize, -kHalf, -kHalf, Height);
   const GroundLayout ground{"menu", "island", kColorMapSize, kDetailTiling, "45 90"};
   if (!WriteGroundImages(levelDir, ground, kit, Paint, error)) return false;

@@ -4,7 +4,6 @@
 #include "world_map.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include "assets.h"
 #include "ground.h"
@@ -110,7 +109,6 @@ bool NearKeptClear(float x, float z, float spawnGap, float startGap) {
 }  // namespace
 
 bool MakeWorldMap(const std::string& levelDir, const std::string& fragmentDir, std::string& error) {
-  std::filesystem::create_directories(levelDir + "/textures");
   TerrainKit kit = BuildTerrainKit(kSamples, kSize, -kHalf, -kHalf, Height);
   const GroundLayout ground{"world", "ground", kColorMapSize, kDetailTiling, "60 130"};
   if (!WriteGroundImages(levelDir, ground, kit, Paint, error)) return false;
