@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include "src/bbad.h"
 #include "src/blevel.h"
 #include "src/bplayer.h"
+#include "src/bshoot.h"
+#include "src/bspawner.h"
+#include "src/bweapon.h"
 
 BehaviourLayer::BehaviourLayer(iCelPlLayer* physicalLayer) : physicalLayer(physicalLayer) {}
 
@@ -18,8 +22,14 @@ iCelBehaviour* BehaviourLayer::CreateBehaviour(iCelEntity* entity, const char* n
     behaviour = new BehaviourLevel(entity, this, physicalLayer);
   else if (std::strcmp(name, "player_behave") == 0)
     behaviour = new BehaviourPlayer(entity, this, physicalLayer);
-  // "bad_behave", "weapon_behave", "shoot_behave" and "spawn_behave" join
-  // this list as their behaviours are written.
+  else if (std::strcmp(name, "bad_behave") == 0)
+    behaviour = new BehaviourBad(entity, this, physicalLayer);
+  else if (std::strcmp(name, "weapon_behave") == 0)
+    behaviour = new BehaviourWeapon(entity, this, physicalLayer);
+  else if (std::strcmp(name, "shoot_behave") == 0)
+    behaviour = new BehaviourShoot(entity, this, physicalLayer);
+  else if (std::strcmp(name, "spawn_behave") == 0)
+    behaviour = new BehaviourSpawner(entity, this, physicalLayer);
   if (!behaviour) return nullptr;
   entity->SetBehaviour(behaviour);
   behaviour->DecRef();  // the entity is the only owner now

@@ -84,8 +84,10 @@ bool BehaviourPlayer::SendMessage(csStringID msg_id, iCelPropertyClass* pc, celD
   GetMesh();
   iCelEntity* player = physicalLayer->FindEntity("player");
 
-  if (msg_id == id_pctimer_wakeupframe)
+  if (msg_id == id_pctimer_wakeupframe) {
+    if (HitTest(player)) return true;  // the fatal hit
     return BehaviourCommon::SendMessage(msg_id, pc, ret, params, arg);
+  }
   for (const MoveCommand& move : moveCommands) {
     if (msg_id != move.start && msg_id != move.stop) continue;
     if (actorMove) (actorMove->*move.apply)(msg_id == move.start);

@@ -21,9 +21,14 @@ class BehaviourPlayer : public BehaviourCommon {
   void GetMesh();
   // Launches the projectile from the character.
   void Weapon();
+  // Looks for an enemy or an enemy's shot touching the character; each hit
+  // costs a life and, unless it was the last, sets off the contact blast.
+  // True after the fatal hit.
+  bool HitTest(iCelEntity* player);
 
  private:
   void PlayAction(const char* name, float delayIn, float delayOut);
+  void ContactBlast();
 
   // A key that walks or turns while it is held: its press and release ids
   // and the actor movement call that starts or stops it.

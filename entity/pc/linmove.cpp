@@ -77,6 +77,7 @@ bool celPcLinearMovement::InitCD(const csVector3& body, const csVector3& legs,
   shape.stepHeight = legs.y;
   shape.shift = shift;
   mover = std::make_unique<celCharacterMover>(collideSystem, shape);
+  mover->SetGravity(gravity);
   Pull();
   state.feet = position;
   state.verticalSpeed = 0;
@@ -165,6 +166,12 @@ void celPcLinearMovement::SetAngularVelocity(const csVector3& angvel, const csVe
 
 void celPcLinearMovement::AddVerticalVelocity(float speed) {
   if (mover && std::isfinite(speed)) state.verticalSpeed += speed;
+}
+
+void celPcLinearMovement::SetGravity(float g) {
+  if (!std::isfinite(g) || g < 0) return;
+  gravity = g;
+  if (mover) mover->SetGravity(g);
 }
 
 void celPcLinearMovement::SetAnchor(iPcMesh* a) {

@@ -48,6 +48,8 @@ class celPcLinearMovement
   void SetAnchor(iPcMesh* anchor) override;
   bool IsOnGround() const override { return mover && state.onGround; }
   void AddVerticalVelocity(float speed) override;
+  void SetGravity(float g) override;
+  float GetGravity() const override { return gravity; }
 
   void TickEveryFrame() override;
 
@@ -80,6 +82,7 @@ class celPcLinearMovement
   bool hasTargetYRotation = false;
   float targetYRotation = 0;
 
+  float gravity = celCharacterMover::kGravity;
   std::unique_ptr<celCharacterMover> mover;
   celCharacterState state;
 

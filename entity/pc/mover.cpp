@@ -83,7 +83,7 @@ void celCharacterMover::SubStep(celCharacterState& state, const csVector3& horiz
     return;
   }
   // Semi-implicit Euler: the new speed moves the character.
-  state.verticalSpeed = std::max(state.verticalSpeed - kGravity * dt, -kTerminalSpeed);
+  state.verticalSpeed = std::max(state.verticalSpeed - gravity * dt, -kTerminalSpeed);
   state.onGround = false;
   Fly(state, horizontal * dt + csVector3(0, state.verticalSpeed * dt, 0));
 }

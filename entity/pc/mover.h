@@ -3,6 +3,8 @@
 // its step height, falls under gravity and stands on the ground.
 #pragma once
 
+#include <cmath>
+
 #include "engine/api/collide.h"
 
 struct iMeshWrapper;
@@ -29,8 +31,8 @@ struct celCharacterState {
 
 class celCharacterMover {
  public:
-  // Gravity in units per second squared; a jump at 10 u/s lasts about one
-  // second.
+  // Gravity in units per second squared unless set otherwise; a jump at
+  // 10 u/s lasts about one second.
   static constexpr float kGravity = 19.6f;
   // Falls never get faster than this.
   static constexpr float kTerminalSpeed = 60.0f;
@@ -46,6 +48,11 @@ class celCharacterMover {
   celCharacterMover(iCollideSystem* collideSystem, const celCharacterShape& shape);
 
   const celCharacterShape& Shape() const { return shape; }
+  // Non-finite or negative values are ignored.
+  void SetGravity(float g) {
+    if (std::isfinite(g) && g >= 0) gravity = g;
+  }
+  float GetGravity() const { return gravity; }
   bool IsValid() const { return capsule.IsValid(); }
 
   // Moves `state` for `seconds` with the horizontal `velocity` (world
@@ -83,4 +90,5 @@ class celCharacterMover {
   csRef<iCollider> capsule;
   celCharacterShape shape;
   csCollisionFilter filter;
+  float gravity = kGravity;
 };

@@ -18,6 +18,7 @@ class celPcTimer : public celPcCommon<celPcTimer, iPcTimer, iCelTimerListener> {
   void WakeUpFrame(int where) override;
   void Clear() override;
   void Detach() override { Clear(); }
+  csTicks GetWakeUpDelay() const override { return armed ? interval : 0; }
 
   void TickEveryFrame() override;
 

@@ -31,6 +31,10 @@ struct iPcLinearMovement : public virtual iCelPropertyClass {
   // Follows another entity's mesh instead of moving on its own.
   virtual void SetAnchor(iPcMesh* anchor) = 0;
   virtual bool IsOnGround() const = 0;
+  // Downward acceleration (units per second squared) of an entity with
+  // collision on; an entity moving by its velocity alone never falls.
+  virtual void SetGravity(float gravity) = 0;
+  virtual float GetGravity() const = 0;
   // Adds an upward speed (jumps); only meaningful with collision on.
   virtual void AddVerticalVelocity(float speed) = 0;
 };

@@ -13,4 +13,6 @@ struct iPcTimer : public virtual iCelPropertyClass {
   virtual void WakeUpFrame(int where) = 0;
   // Stops both.
   virtual void Clear() = 0;
+  // The delay the wake-up was last armed with, 0 when none is armed.
+  virtual csTicks GetWakeUpDelay() const = 0;
 };
