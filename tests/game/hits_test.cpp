@@ -5,6 +5,8 @@
 
 namespace {
 
+// Half a turn: facing back toward the character.
+constexpr float kTurn = 3.14159265f;
 // Inside the character's hit box: its middle, a little ahead.
 const csVector3 kTouching(0, 0.5f, -0.1f);
 
@@ -122,6 +124,48 @@ TEST(HitsTest, TheBlastHidesEnemiesShotsAndAcidWithinTenAndSparesTheRest) {
   EXPECT_TRUE(weaponShown) << "the projectile is neither a hit nor blasted";
   EXPECT_EQ(blasts, 1u);
   EXPECT_LT(HorizontalDistance(blastAt, playerAt), 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HitsTest, AnEnemyWalkingIntoTheCharacterIsStoppedAndCostsALife) {
+  iCelEntity* ant = nullptr;
+  unsigned long hitFrame = 0;
+  float closest = 1e9f;
+  bool hadMesh = false;
+  GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
+    if (frame == kAskForGame) app.Send("menu", "enter_game");
+    if (frame < kSettled) return true;
+    iCelPlLayer* pl = app.PhysicalLayer();
+    if (frame == kSettled) {
+      // Made by the spawner's own set-up, then put 4 units ahead of the
+      // character, facing it.
+      csRef<iCelEntity> made(pl->CreateEntity("spawn", app.BehaviourLayer(), "bad_behave", "pcmesh",
+                                              static_cast<const char*>(nullptr)));
+      celSendMessage(pl, pl->FindEntity("spawner"), "pcspawn_newentity", nullptr);
+      pl->RemoveEntity(pl->FindEntity("spawner"));
+      csRef<iPcLinearMovement> move(celQueryPropertyClassEntity<iPcLinearMovement>(made));
+      csRef<iPcLinearMovement> playerMove(
+          celQueryPropertyClassEntity<iPcLinearMovement>(app.PlayerEntity()));
+      move->SetPosition(AtPlayer(app, csVector3(0, 0.3f, -4)), playerMove->GetYRotation() + kTurn,
+                        PlayerSector(app));
+      ant = made;
+      hadMesh = MeshOf(made)->GetMesh() != nullptr;
+    }
+    if (!hitFrame && app.Property(app.PlayerEntity(), "lives") == 1) hitFrame = frame;
+    if (!hitFrame)
+      closest = std::min(closest,
+                         HorizontalDistance(WorldPosition(ant), WorldPosition(app.PlayerEntity())));
+    return !hitFrame && frame < kSettled + 200;
+  });
+  EXPECT_TRUE(hadMesh) << run.output;
+  ASSERT_NE(hitFrame, 0u) << "the walking enemy never touched the character";
+  // 4 units at 3 a second, less the bodies: a little over a second.
+  EXPECT_LT((hitFrame - kSettled) * 16, 1600u);
+  EXPECT_GE(closest, 0.45f) << "the colliders keep the bodies apart";
+  EXPECT_NE(run.output.find("\nNAME: bad2 , ID: "), std::string::npos);
 }
 
 }  // namespace
