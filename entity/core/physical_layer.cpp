@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/api/reporter.h"
 
@@ -12,7 +15,12 @@ constexpr const char* kMsgId = "cel.physicallayer";
 // One string registry for the whole process, so message ids stay valid
 // across physical layers (tests make several in one run).
 struct StringRegistry {
-  std::unordered_map<std::string, csStringID> ids;
+  // Looked up by string_view, so a known id costs no allocation.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, csStringID, Hash, std::equal_to<>> ids;
   std::vector<std::string> strings;
 };
 
@@ -172,9 +180,13 @@ iCelBlLayer* celPlLayer::FindBehaviourLayer(const char* name) {
 
 csStringID celPlLayer::FetchStringID(const char* str) {
   StringRegistry& reg = Strings();
-  auto [it, added] = reg.ids.emplace(str ? str : "", static_cast<csStringID>(reg.strings.size()));
-  if (added) reg.strings.push_back(it->first);
-  return it->second;
+  std::string_view key = str ? str : "";
+  auto found = reg.ids.find(key);
+  if (found != reg.ids.end()) return found->second;
+  auto id = static_cast<csStringID>(reg.strings.size());
+  reg.ids.emplace(std::string(key), id);
+  reg.strings.emplace_back(key);
+  return id;
 }
 
 const char* celPlLayer::FetchString(csStringID id) {
