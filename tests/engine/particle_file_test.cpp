@@ -1,4 +1,4 @@
-// Particle files: broken files
+// Particle files: the game's four load with nothing to say; broken files
 // are refused with the file and line named; values out of range are clamped
 // with a warning and values that are not numbers refuse their system; an
 // unknown factory name finds nothing.
@@ -11,6 +11,23 @@
 #include "tests/engine/particle_env.h"
 
 namespace {
+
+TEST(ParticleFileTest, TheGameFilesLoadCleanly) {
+  ParticleEnv env;
+  const struct {
+    const char* file;
+    const char* factory;
+  } kGameFiles[] = {{"fire", "partSphere"},
+                    {"explosion", "partExplosion"},
+                    {"bigexplosion", "partBigExplosion"},
+                    {"acid", "partAcid"}};
+  for (const auto& f : kGameFiles) {
+    csRef<iParticleFile> file = env.Load(std::string("/this/model/") + f.file);
+    ASSERT_TRUE(file.IsValid()) << f.file;
+    EXPECT_NE(file->FindFactory(f.factory), nullptr) << f.file;
+  }
+  EXPECT_TRUE(env.reports->entries.empty()) << "no warnings, no errors, textures found";
+}
 
 TEST(ParticleFileTest, FactoriesAreFoundByName) {
   ParticleEnv env;

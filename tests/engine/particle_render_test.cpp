@@ -1,7 +1,8 @@
 // Particles drawn for real on the off-screen driver: quads that face the eye
 // from every side, alpha-blended ones back to front within their system,
-// hidden behind nearer opaque geometry, gone when hidden. Without an
-// off-screen context the tests skip.
+// hidden behind nearer opaque geometry, gone when hidden. The game's four
+// effects over the level are saved to /tmp for a person to look at. Without
+// an off-screen context the tests skip.
 #include <gtest/gtest.h>
 
 #include "engine/api/particles.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr int kW = 320;
 constexpr int kH = 240;
 constexpr csTicks kStepMs = 16;
+constexpr const char* kEffectsShot = "/tmp/kelvox_particles_level.png";
 
 // One system "fx" of `body`, white additive discs unless told otherwise.
 std::string System(const std::string& attributes, const std::string& body) {
@@ -110,6 +112,49 @@ TEST_F(ParticleRenderTest, AlphaBlendedParticlesAreDrawnBackToFront) {
   camera->LookAt({0, 2, -5});
   c = Centre(window.Draw());
   EXPECT_GT(c.r, c.b + 60) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST_F(ParticleRenderTest, GameEffectsOverTheLevel) {
+  ASSERT_TRUE(window.LoadMap("/this/level/world"));
+  const struct {
+    const char* file;
+    const char* factory;
+    csVector3 offset;  // from the start, which faces +Z (the level's start does)
+    csVector3 velocity;
+  } kEffects[] = {{"fire", "partSphere", {-1.5f, 1.2f, 5}, {4, 0, 0}},
+                  {"explosion", "partExplosion", {-2.5f, 0.3f, 9}, {}},
+                  {"bigexplosion", "partBigExplosion", {5, 0.5f, 18}, {}},
+                  {"acid", "partAcid", {-3, 1.5f, 7}, {10, 0, 0}}};
+  // Seen as the player's camera sees them: from behind and above the start.
+  iCamera* cam = window.view->GetCamera();
+  const csVector3 start = cam->GetPosition();
+  cam->SetPosition(start + csVector3(0, 2.5f, -6));
+  cam->LookAt(start + csVector3(0, 1, 6));
+  std::vector<csRef<iMeshWrapper>> meshes;
+  for (const auto& e : kEffects) {
+    files.emplace_back(
+        csLoadParticleFile(window.env.reg, (std::string("/this/model/") + e.file).c_str()));
+    ASSERT_TRUE(files.back().IsValid()) << e.file;
+    csRef<iMeshObject> object(files.back()->FindFactory(e.factory)->NewInstance());
+    meshes.emplace_back(
+        engine->CreateMeshWrapper(object, e.factory, cam->GetSector(), start + e.offset));
+  }
+  for (int i = 0; i < 30; ++i) {
+    for (size_t k = 0; k < meshes.size(); ++k) {
+      iMovable* m = meshes[k]->GetMovable();
+      m->SetPosition(m->GetPosition() + kEffects[k].velocity * (kStepMs / 1000.0f));
+    }
+    engine->AdvanceParticles(now += kStepMs);
+  }
+  Frame f = window.Draw();
+  for (const csRef<iMeshWrapper>& m : meshes) {
+    csRef<iParticleSystemState> state = scfQueryInterface<iParticleSystemState>(m->GetMeshObject());
+    EXPECT_GT(state->GetParticleCount(), 0u) << state->GetFactoryName();
+    float x = 0, y = 0;
+    ASSERT_TRUE(window.view->WorldToScreen(m->GetMovable()->GetPosition(), x, y));
+    EXPECT_TRUE(x > 0 && x < kW && y > 0 && y < kH) << state->GetFactoryName() << " in view";
+  }
+  window.Save(f, kEffectsShot);
 }
 
 }  // namespace
