@@ -119,6 +119,11 @@ struct csRenderMesh {
   // and fog worked out per vertex look as they would per pixel; software
   // rasterisers draw such pieces much faster. Front faces only.
   bool lightPerVertex = false;
+  // Camera-facing quads (particles): every four vertices are one quad, each
+  // vertex's position the quad's centre and normal.x, normal.y its corner's
+  // offset along the view's right and up. The renderer turns the quads to
+  // face the eye and, when they are alpha-blended, draws them back to front.
+  bool billboards = false;
 };
 
 // The object a mesh draws: static geometry, a Cal3D sprite, particles. Each
@@ -372,6 +377,12 @@ struct iEngine : public virtual iBase {
                                                 const csVector3& pos = csVector3(0, 0, 0)) = 0;
   // Takes the mesh out of the engine, its sectors and its region.
   virtual bool RemoveMesh(iMeshWrapper* mesh) = 0;
+  // Steps every particle mesh that is visible and stands in a sector to
+  // `now` (virtual clock milliseconds), drawn or not. An engine loaded with
+  // an event queue and a clock in its registry does this itself in every
+  // frame's 3D phase, before the view is drawn; a program without a run
+  // loop calls it.
+  virtual void AdvanceParticles(csTicks now) = 0;
   virtual iMeshWrapper* FindMesh(const char* name) = 0;
   virtual size_t GetMeshCount() const = 0;
 

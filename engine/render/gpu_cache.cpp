@@ -146,6 +146,7 @@ void csMeshCache::Upload(csGpuMesh& gpu, const std::vector<csRenderMesh>& source
     piece.lodFar = src.lodFar;
     piece.lodCentre = src.lodCentre;
     piece.lightPerVertex = src.lightPerVertex;
+    piece.billboards = src.billboards;
     piece.box.StartBoundingBox();
     for (const csRenderVertex& v : src.vertices) piece.box.AddBoundingVertex(v.position);
   }

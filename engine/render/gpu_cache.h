@@ -21,6 +21,7 @@ struct csGpuPiece {
   float lodNear = 0, lodFar = std::numeric_limits<float>::max();
   csVector3 lodCentre;
   bool lightPerVertex = false;
+  bool billboards = false;
   bool HasLod() const { return lodNear > 0 || lodFar < std::numeric_limits<float>::max(); }
 };
 

@@ -53,6 +53,7 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   if (features & kUnlit) prelude += "#define UNLIT\n";
   if (features & kSpecular) prelude += "#define SPECULAR\n";
   if (features & kVertexLit) prelude += "#define VERTEX_LIT\n";
+  if (features & kBillboard) prelude += "#define BILLBOARD\n";
   prelude += kSurfaceLighting;
   if (!p.program.Build("surface", kSurfaceVertexShader, kSurfaceFragmentShader, error, prelude)) {
     glFailed = true;
@@ -62,7 +63,8 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   auto u = [id](const char* name) { return glGetUniformLocation(id, name); };
   p.u = {u("uModel"),     u("uViewProj"), u("uTexture"),    u("uDetail"),   u("uDetailTiling"),
          u("uBaseColor"), u("uSpecular"), u("uEye"),        u("uAmbient"),  u("uSunDir"),
-         u("uSunColor"),  u("uLightPos"), u("uLightColor"), u("uFogColor"), u("uFogRange")};
+         u("uSunColor"),  u("uLightPos"), u("uLightColor"), u("uFogColor"), u("uFogRange"),
+         u("uViewRight"), u("uViewUp")};
   p.frameSet = 0;
   return &p;
 }
@@ -165,6 +167,8 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
                                       camera->GetNearClip(), camera->GetFarClip());
   frameViewProj = proj * csViewMatrix(eyeTransform);
   frameEye = eyeTransform.GetOrigin();
+  frameRight = eyeTransform.GetThis2Other() * csVector3(1, 0, 0);
+  frameUp = eyeTransform.GetThis2Other() * csVector3(0, 1, 0);
   frameSector = sector;
   Collect(sector, csFrustum(frameViewProj), frameEye, now);
 
@@ -255,6 +259,11 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
       if (mat.detailTexture) variant |= kDetail;
       if (!mat.unlit && mat.specular > 0) variant |= kSpecular;
       if (!mat.unlit && piece.lightPerVertex) variant |= kVertexLit;
+      if (piece.billboards) {
+        variant |= kBillboard;
+        if (mat.blend == csBlendMode::Alpha)
+          billboardOrder.BackToFront(piece, sources[p], t.Other2This(eye));
+      }
       DrawItem item{mesh, &piece, &mat, pieceBox.SquaredDistance(eye), variant, lights};
       (mat.blend == csBlendMode::Opaque ? opaque : blended).push_back(item);
     }
@@ -317,6 +326,8 @@ void csSceneRenderer::SetSectorUniforms(SurfaceProgram& p) {
   glUniform2f(u.fogRange, fog.start, std::max(fog.end, fog.start + 1e-3f));
   glUniform1i(u.texture, kTextureUnit);
   glUniform1i(u.detail, kDetailUnit);
+  glUniform3f(u.viewRight, frameRight.x, frameRight.y, frameRight.z);
+  glUniform3f(u.viewUp, frameUp.x, frameUp.y, frameUp.z);
   p.frameSet = frame;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/api/clock.h"
 #include "engine/api/graphics.h"
 #include "engine/api/view.h"
+#include "engine/render/billboard_order.h"
 #include "engine/render/frustum.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
@@ -44,13 +45,15 @@ class csSceneRenderer {
     kUnlit = 4,
     kSpecular = 8,
     kVertexLit = 16,
-    kLightShift = 5,
+    kBillboard = 32,
+    kLightShift = 6,
     kVariants = (kMaxPointLightsPerMesh + 1) << kLightShift
   };
 
   struct SurfaceUniforms {
     GLint model, viewProj, texture, detail, detailTiling, baseColor, specular, eye, ambient, sunDir,
         sunColor, lightPos, lightColor, fogColor, fogRange;
+    GLint viewRight, viewUp;  // billboards
   };
   struct SurfaceProgram {
     csGLProgram program;
@@ -91,6 +94,7 @@ class csSceneRenderer {
   bool glFailed = false;
   csTextureCache textures;
   csMeshCache meshes;
+  csBillboardOrder billboardOrder;
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> blended;
   std::vector<LightSet> meshLights;
@@ -99,4 +103,5 @@ class csSceneRenderer {
   iSector* frameSector = nullptr;
   glm::mat4 frameViewProj{1.0f};
   csVector3 frameEye;
+  csVector3 frameRight, frameUp;  // the view's axes in the world
 };

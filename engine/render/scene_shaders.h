@@ -6,11 +6,12 @@ inline constexpr int kMaxPointLightsPerMesh = 4;
 
 // The surface shaders are built in variants: the renderer puts a line of
 // #defines in front of the source for the features a piece needs
-// (POINT_LIGHTS n, DETAIL, FOG, UNLIT, SPECULAR, VERTEX_LIT), so pixels pay
+// (POINT_LIGHTS n, DETAIL, FOG, UNLIT, SPECULAR, VERTEX_LIT, BILLBOARD), so pixels pay
 // only for those. The number of point lights is fixed per variant: a loop of
 // constant length is unrolled, which software rasterisers run much faster
 // than a loop whose length comes from a uniform. VERTEX_LIT works light and
-// fog out per vertex, for pieces whose vertices are dense enough.
+// fog out per vertex, for pieces whose vertices are dense enough. BILLBOARD
+// turns particle quads to face the eye (csRenderMesh::billboards).
 
 // Light and fog, shared by both stages (after the #defines, before each
 // stage's source): per pixel the fragment stage calls them, VERTEX_LIT the
@@ -66,6 +67,10 @@ layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
+#ifdef BILLBOARD
+uniform vec3 uViewRight;
+uniform vec3 uViewUp;
+#endif
 out vec2 vUV;
 out vec4 vColor;
 #ifdef VERTEX_LIT
@@ -78,6 +83,10 @@ out vec3 vNormal;
 #endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
+#ifdef BILLBOARD
+  // A particle's corner: its centre moved along the view's right and up.
+  world.xyz += uViewRight * aNormal.x + uViewUp * aNormal.y;
+#endif
   // Rigid transforms only: the rotation part turns normals too.
   vec3 normal = mat3(uModel) * aNormal;
   vUV = aUV;
@@ -135,7 +144,11 @@ void main() {
   vec3 color = albedo.rgb * light + uSunColor * highlight;
 #endif
 #ifdef FOG
-#ifdef VERTEX_LIT
+#if defined(BILLBOARD)
+  // Particles fade out in the fog: tinted toward it, a glow would add fog
+  // colour on top of the fogged ground behind.
+  albedo.a *= 1.0 - FogAmount(vWorld);
+#elif defined(VERTEX_LIT)
   color = mix(color, uFogColor, vFog);
 #else
   color = mix(color, uFogColor, FogAmount(vWorld));

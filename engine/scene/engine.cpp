@@ -27,10 +27,42 @@ csRef<T> TakeOut(std::vector<csRef<T>>& list, P* item) {
 
 }  // namespace
 
+// Steps the particle meshes in the 3D phase of each frame: after the logic
+// has moved everything, and (the engine being loaded before the entity
+// layer, whose camera draws in the same phase) before the view is drawn.
+// Were the order the other way round, the renderer would step the drawn
+// meshes itself to the same time, so the particles come out the same.
+class csEngine::FrameListener : public scfImplementation<FrameListener, iEventHandler> {
+ public:
+  explicit FrameListener(csEngine* engine) : engine(engine) {}
+  bool HandleEvent(iEvent&) override {
+    if (engine && engine->clock) engine->AdvanceParticles(engine->clock->GetCurrentTicks());
+    return false;
+  }
+  csEngine* engine;
+};
+
+csEngine::csEngine() = default;
+
 csEngine::~csEngine() {
+  if (frameListener) {
+    frameListener->engine = nullptr;
+    if (queue) queue->RemoveListener(frameListener);
+  }
   // Listeners may already be gone while the registry is torn down.
   listeners.clear();
   DeleteAll();
+}
+
+bool csEngine::Initialize(iObjectRegistry* reg) {
+  csRef<iEventQueue> q = csQueryRegistry<iEventQueue>(reg);
+  csRef<iVirtualClock> c = csQueryRegistry<iVirtualClock>(reg);
+  if (!q || !c || frameListener) return true;
+  queue = q;
+  clock = c;
+  frameListener.AttachNew(csPtr<FrameListener>(new FrameListener(this)));
+  q->RegisterListener(frameListener, csEventNameRegistry::GetID(reg, csevents::kFrame3D));
+  return true;
 }
 
 // ---- Sectors ------------------------------------------------------------------
@@ -177,6 +209,7 @@ csPtr<iMeshWrapper> csEngine::CreateMeshWrapper(iMeshObject* object, const char*
   meshes.push_back(mesh);
   mesh->Movable().SetPosition(sector, pos);
   mesh->Movable().UpdateMove();
+  if (mesh->Particles()) particleMeshes.push_back(mesh);
   iMeshWrapper* handed = mesh;
   handed->IncRef();
   return csPtr<iMeshWrapper>(handed);
@@ -191,6 +224,7 @@ bool csEngine::RemoveMesh(iMeshWrapper* mesh) {
   for (iEngineListener* l : told) l->MeshRemoving(own);
 
   own->Movable().LeaveAllSectors();
+  EraseRaw(particleMeshes, static_cast<csMeshWrapper*>(own));
   if (csRegion* region = own->OwnRegion())
     EraseRaw(region->meshes, static_cast<csMeshWrapper*>(own));
   own->SetOwnRegion(nullptr);
@@ -200,6 +234,14 @@ bool csEngine::RemoveMesh(iMeshWrapper* mesh) {
   own->ClearChildren();
   TakeOut(meshes, static_cast<csMeshWrapper*>(own));
   return true;
+}
+
+void csEngine::AdvanceParticles(csTicks now) {
+  for (csMeshWrapper* mesh : particleMeshes) {
+    // Hidden or out of the world: stopped (showing it again restarts it).
+    if (mesh->IsHidden() || mesh->Movable().GetSectors().empty()) continue;
+    mesh->GetMeshObject()->NextFrame(now, &mesh->Movable());
+  }
 }
 
 iMeshWrapper* csEngine::FindMesh(const char* name) {

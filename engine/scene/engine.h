@@ -4,13 +4,19 @@
 
 #include <vector>
 
+#include "engine/api/event.h"
+#include "engine/api/plugin.h"
 #include "engine/api/scene.h"
 #include "engine/scene/scene_objects.h"
 
-class csEngine : public scfImplementation<csEngine, iEngine> {
+class csEngine : public scfImplementation<csEngine, iEngine, iComponent> {
  public:
-  csEngine() = default;
+  csEngine();
   ~csEngine() override;
+
+  // Listens for the 3D phase of every frame to step the particle meshes,
+  // when the registry has an event queue and a clock.
+  bool Initialize(iObjectRegistry* reg) override;
 
   iSector* CreateSector(const char* name, iRegion* region) override;
   iSector* FindSector(const char* name) override;
@@ -35,6 +41,7 @@ class csEngine : public scfImplementation<csEngine, iEngine> {
   csPtr<iMeshWrapper> CreateMeshWrapper(iMeshObject* object, const char* name, iSector* sector,
                                         const csVector3& pos) override;
   bool RemoveMesh(iMeshWrapper* mesh) override;
+  void AdvanceParticles(csTicks now) override;
   iMeshWrapper* FindMesh(const char* name) override;
   size_t GetMeshCount() const override { return meshes.size(); }
 
@@ -50,10 +57,16 @@ class csEngine : public scfImplementation<csEngine, iEngine> {
  private:
   csRegion* OwnRegion(iRegion* region) const;
   void RemoveCameraPosition(csCameraPosition* position);
+  class FrameListener;
 
   std::vector<csRef<csRegion>> regions;
   std::vector<csRef<csSector>> sectors;
   std::vector<csRef<csMeshWrapper>> meshes;
   std::vector<csRef<csCameraPosition>> positions;
   std::vector<iEngineListener*> listeners;
+  // The meshes of `meshes` that are particle systems, stepped every frame.
+  std::vector<csMeshWrapper*> particleMeshes;
+  csRef<FrameListener> frameListener;
+  csWeakRef<iEventQueue> queue;
+  csWeakRef<iVirtualClock> clock;
 };

@@ -82,7 +82,16 @@ void csMovable::LeaveAllSectors() {
 csMeshWrapper::csMeshWrapper(iMeshObject* object, const char* name)
     : name(name ? name : ""),
       object(object),
-      children(csPtr<csObjectChildren>(new csObjectChildren)) {}
+      children(csPtr<csObjectChildren>(new csObjectChildren)) {
+  if (csRef<iParticleSystemState> state = scfQueryInterface<iParticleSystemState>(object))
+    particles = state;  // `object` keeps it alive
+}
+
+void csMeshWrapper::SetHidden(bool h) {
+  if (h == hidden) return;
+  hidden = h;
+  if (particles) particles->Restart();
+}
 
 csMeshWrapper::~csMeshWrapper() {
   children->ClearChildren();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/particles.h"
 #include "engine/api/scene.h"
 
 class csEngine;
@@ -60,7 +61,8 @@ class csMeshWrapper : public scfImplementation<csMeshWrapper, iMeshWrapper> {
   iMeshObject* GetMeshObject() override { return object; }
   iObject* QueryObject() override { return children; }
   bool IsHidden() const override { return hidden; }
-  void SetHidden(bool h) override { hidden = h; }
+  // A particle mesh starts afresh whenever it is hidden or shown.
+  void SetHidden(bool h) override;
   csBox3 GetWorldBoundingBox() override;
   void SetUserData(void* data) override { userData = data; }
   void* GetUserData() const override { return userData; }
@@ -74,10 +76,13 @@ class csMeshWrapper : public scfImplementation<csMeshWrapper, iMeshWrapper> {
   void SetOwnRegion(csRegion* r) { region = r; }
   void SetInEngine(bool in) { inEngine = in; }
   void ClearChildren() { children->ClearChildren(); }
+  // The mesh object's particle controls; null for other kinds.
+  iParticleSystemState* Particles() const { return particles; }
 
  private:
   std::string name;
   csRef<iMeshObject> object;
+  iParticleSystemState* particles = nullptr;  // borrowed from `object`
   csMovable movable{this};
   csRef<csObjectChildren> children;
   csRegion* region = nullptr;

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "engine/api/cal3d.h"
 #include "engine/api/collide.h"
+#include "engine/api/particles.h"
 #include "engine/api/reporter.h"
 #include "engine/api/vfs.h"
 #include "entity/api/pc/linmove.h"
@@ -18,8 +20,19 @@ constexpr const char* kCacheTag = "cel.pcmesh.factories";
 constexpr const char* kCal3DExtension = ".cfg";
 constexpr float kTwoPi = 6.28318530718f;
 
-// Model factories by VFS path; a file that failed to load is remembered as
-// failed, so that it is reported once and not read again.
+// What one model file holds: a Cal3D model, or the particle systems of a
+// particle file.
+struct celLoadedModel {
+  csRef<iSpriteCal3DFactoryState> cal3d;
+  csRef<iParticleFile> particles;
+  // Factory names asked of a particle file that it does not define, each
+  // reported once.
+  std::set<std::string> missing;
+};
+
+// Model files by VFS path; a file that failed to load is remembered as
+// failed, so that it is reported once and not read again. A .cfg file is
+// a Cal3D model; any other is read as a particle file.
 class celMeshFactoryCache : public scfImplementation<celMeshFactoryCache, iBase> {
  public:
   static celMeshFactoryCache* Of(iObjectRegistry* reg) {
@@ -29,27 +42,42 @@ class celMeshFactoryCache : public scfImplementation<celMeshFactoryCache, iBase>
     return cache;
   }
 
-  // The factory of the model at `path`, loading it on first use.
-  iSpriteCal3DFactoryState* Get(iObjectRegistry* reg, const std::string& path) {
-    auto it = factories.find(path);
-    if (it != factories.end()) return it->second;
-    csRef<iSpriteCal3DFactoryState> factory;
-    if (EndsWith(path, kCal3DExtension)) {
-      factory = csRef<iSpriteCal3DFactoryState>(csLoadSpriteCal3DFactory(reg, path.c_str()));
-    } else {
-      csReport(reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s: no mesh kind reads this file",
-               path.c_str());
-    }
-    factories[path] = factory;
-    return factory;
+  // A new mesh object of the model at `path` (for a particle file, of its
+  // factory `factoryName`; of its first without a name), loading the file
+  // on first use. Null when there is none.
+  csPtr<iMeshObject> NewInstance(iObjectRegistry* reg, const std::string& path,
+                                 const char* factoryName) {
+    celLoadedModel& model = Get(reg, path);
+    if (model.cal3d) return model.cal3d->NewInstance();
+    if (!model.particles) return csPtr<iMeshObject>(nullptr);
+    iParticleSystemFactory* factory = factoryName && *factoryName
+                                          ? model.particles->FindFactory(factoryName)
+                                          : model.particles->GetFactory(0);
+    if (factory) return factory->NewInstance();
+    const std::string wanted = factoryName ? factoryName : "";
+    if (model.missing.insert(wanted).second)
+      csReport(reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s: no particle system '%s'", path.c_str(),
+               wanted.c_str());
+    return csPtr<iMeshObject>(nullptr);
   }
 
  private:
+  celLoadedModel& Get(iObjectRegistry* reg, const std::string& path) {
+    auto [it, added] = models.try_emplace(path);
+    if (!added) return it->second;
+    if (EndsWith(path, kCal3DExtension))
+      it->second.cal3d =
+          csRef<iSpriteCal3DFactoryState>(csLoadSpriteCal3DFactory(reg, path.c_str()));
+    else
+      it->second.particles = csRef<iParticleFile>(csLoadParticleFile(reg, path.c_str()));
+    return it->second;
+  }
+
   static bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
   }
 
-  std::map<std::string, csRef<iSpriteCal3DFactoryState>> factories;
+  std::map<std::string, celLoadedModel> models;
 };
 
 }  // namespace
@@ -69,14 +97,15 @@ bool celPcMesh::SetMesh(const char* factoryName, const char* fileName) {
              file.c_str(), path.c_str());
     return false;
   }
-  iSpriteCal3DFactoryState* factory = celMeshFactoryCache::Of(object_reg)->Get(object_reg, full);
-  if (!factory) {
+  // A Cal3D file holds one model, so the file alone names it; a particle
+  // file names its systems.
+  csRef<iMeshObject> object(
+      celMeshFactoryCache::Of(object_reg)->NewInstance(object_reg, full, factoryName));
+  if (!object) {
     RemoveMesh();
     return false;
   }
-  csRef<iMeshObject> object(factory->NewInstance());
   Install(object);
-  (void)factoryName;  // one model a file: the file names the factory
   return mesh.IsValid();
 }
 
@@ -158,6 +187,10 @@ void celPcMesh::DumpState(nlohmann::json& out) {
       animations.push_back(sprite->GetActiveAnimName(i));
   }
   j["animations"] = animations;
+  if (csRef<iParticleSystemState> particles =
+          scfQueryInterface<iParticleSystemState>(mesh->GetMeshObject()))
+    j["particles"] = {{"factory", particles->GetFactoryName()},
+                      {"count", particles->GetParticleCount()}};
 }
 
 bool celPcMesh::SetPropertyValue(const char* name, const celData& value) {

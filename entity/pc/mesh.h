@@ -1,6 +1,7 @@
-// "pcmesh": the entity's mesh in the world. Models are loaded once per file
-// and engine (the factory cache) and each entity gets its own mesh of them;
-// the mesh carries its entity in its user data for the nearby searches.
+// "pcmesh": the entity's mesh in the world. Models (Cal3D .cfg files) and
+// particle files are loaded once per file and engine (the factory cache)
+// and each entity gets its own mesh of them; the mesh carries its entity in
+// its user data for the nearby searches.
 #pragma once
 
 #include <string>
@@ -25,7 +26,8 @@ class celPcMesh : public celPcCommon<celPcMesh, iPcMesh> {
   bool IsVisible() const override { return visible; }
 
   void Detach() override { RemoveMesh(); }
-  // "mesh": position, Y rotation, sector, visibility, playing animations.
+  // "mesh": position, Y rotation, sector, visibility, playing animations;
+  // for particles their factory and live count.
   void DumpState(nlohmann::json& entity) override;
   // "path" and "file" (loads the model named by the file) from map files.
   bool SetPropertyValue(const char* name, const celData& value) override;

@@ -12,7 +12,9 @@ struct iPcMesh : public virtual iCelPropertyClass {
   // The VFS directory model files are read from.
   virtual void SetPath(const char* path) = 0;
   // Loads the mesh factory `factoryName` from `fileName` (once per file) and
-  // makes this entity's mesh of it. False when it cannot be loaded.
+  // makes this entity's mesh of it. A Cal3D model (.cfg) is its file's only
+  // factory; any other file is a particle file, whose system `factoryName`
+  // is made (its first when the name is null). False when there is none.
   virtual bool SetMesh(const char* factoryName, const char* fileName) = 0;
   // A mesh with no geometry: a position only.
   virtual void CreateEmptyThing() = 0;

@@ -1,0 +1,160 @@
+// Particles drawn for real on the off-screen driver: quads that face the eye
+// from every side, alpha-blended ones back to front within their system,
+// hidden behind nearer opaque geometry, gone when hidden. The game's four
+// effects over the level are saved to /tmp for a person to look at. Without
+// an off-screen context the tests skip.
+#include <gtest/gtest.h>
+
+#include "engine/api/particles.h"
+#include "tests/engine/loader_env.h"
+#include "tests/engine/scene_env.h"
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+constexpr csTicks kStepMs = 16;
+constexpr const char* kEffectsShot = "/tmp/kelvox_particles_level.png";
+
+// One system "fx" of `body`, white additive discs unless told otherwise.
+std::string System(const std::string& attributes, const std::string& body) {
+  return "<particles><system name=\"fx\" " + attributes + ">" + body + "</system></particles>";
+}
+
+class ParticleRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!window.IsOpen()) GTEST_SKIP() << window.WhyNot();
+    window.vfs->Mount("/test", data.Dir().c_str());
+    engine = window.engine;
+    sector = engine->CreateSector("Dark");  // no sky, no fog: black behind
+    camera = window.view->GetCamera();
+    camera->SetSector(sector);
+    camera->SetPosition({0, 2, 0});
+    camera->LookAt({0, 2, -10});
+  }
+  void TearDown() override {
+    if (window.IsOpen()) window.vfs->Unmount("/test", data.Dir().c_str());
+  }
+
+  csRef<iMeshWrapper> Place(const std::string& text, const csVector3& pos) {
+    data.Write("fx", text);
+    files.emplace_back(csLoadParticleFile(window.env.reg, "/test/fx"));
+    iParticleSystemFactory* factory = files.back() ? files.back()->FindFactory("fx") : nullptr;
+    if (!factory) return nullptr;
+    csRef<iMeshObject> object(factory->NewInstance());
+    return csRef<iMeshWrapper>(engine->CreateMeshWrapper(object, "fx", sector, pos));
+  }
+  // Steps the particles `frames` times and draws.
+  Frame Run(int frames) {
+    for (int i = 0; i < frames; ++i) engine->AdvanceParticles(now += kStepMs);
+    return window.Draw();
+  }
+  Rgb3 Centre(const Frame& f) { return f.Mean(kW / 2 - 3, kH / 2 - 3, kW / 2 + 3, kH / 2 + 3); }
+
+  TempDataSet data;
+  SceneWindow window{kW, kH};
+  std::vector<csRef<iParticleFile>> files;
+  iEngine* engine = nullptr;
+  iSector* sector = nullptr;
+  iCamera* camera = nullptr;
+  csTicks now = 0;
+};
+
+TEST_F(ParticleRenderTest, QuadsFaceTheEyeFromEverySide) {
+  csRef<iMeshWrapper> mesh = Place(System("blend=\"additive\"",
+                                          "<emitter burst=\"20\"/><particle life=\"100\"/>"
+                                          "<size at=\"0\" value=\"1.5\"/>"),
+                                   {0, 2, -5});
+  ASSERT_TRUE(mesh.IsValid());
+  EXPECT_GT(Centre(Run(2)).Sum(), 600) << "seen from the front";
+  const csVector3 eyes[] = {{5, 2, -5}, {0, 8, -4.9f}, {-3, -1, -8}, {0, 2, -10}};
+  for (const csVector3& eye : eyes) {
+    camera->SetPosition(eye);
+    camera->LookAt({0, 2, -5});
+    EXPECT_GT(Centre(window.Draw()).Sum(), 600) << eye.x << "," << eye.y << "," << eye.z;
+  }
+  mesh->SetHidden(true);
+  EXPECT_LT(Centre(window.Draw()).Sum(), 30) << "hidden: not drawn";
+}
+
+TEST_F(ParticleRenderTest, NearerOpaqueGeometryHidesThem) {
+  csRef<iMeshWrapper> mesh = Place(System("blend=\"additive\"",
+                                          "<emitter burst=\"20\"/><particle life=\"100\"/>"
+                                          "<size at=\"0\" value=\"1.5\"/>"),
+                                   {0, 2, -8});
+  ASSERT_TRUE(mesh.IsValid());
+  EXPECT_GT(Centre(Run(2)).Sum(), 600);
+  csRef<iStaticMeshObject> wall =
+      MakeStatic(engine, {MakeBoxMesh({-1, -1, -0.2f}, {1, 1, 0.2f}, csColor4(0, 0, 0))});
+  csRef<iMeshWrapper> box(engine->CreateMeshWrapper(wall, "wall", sector, {0, 2, -4}));
+  EXPECT_LT(Centre(window.Draw()).Sum(), 30);
+}
+
+TEST_F(ParticleRenderTest, AlphaBlendedParticlesAreDrawnBackToFront) {
+  // An emitter drawn away from the eye leaves a line of particles along the
+  // view: the oldest (blue) nearest, the newest (red) farthest. Drawn in
+  // the order they were born, the far red ones would cover the blue.
+  csRef<iMeshWrapper> mesh =
+      Place(System("blend=\"alpha\" max=\"200\"",
+                   "<emitter rate=\"60\"/><particle life=\"5\"/><size at=\"0\" value=\"0.8\"/>"
+                   "<color at=\"0\" value=\"1 0 0 1\"/><color at=\"0.1\" value=\"0 0 1 1\"/>"),
+            {0, 2, -3});
+  ASSERT_TRUE(mesh.IsValid());
+  for (int i = 0; i < 40; ++i) {
+    mesh->GetMovable()->SetPosition({0, 2, -3 - 0.15f * static_cast<float>(i)});
+    engine->AdvanceParticles(now += kStepMs);
+  }
+  Rgb3 c = Centre(window.Draw());
+  EXPECT_GT(c.b, c.r + 60) << c.r << "," << c.g << "," << c.b;
+  // From the far side the order turns round: now red is nearest.
+  camera->SetPosition({0, 2, -20});
+  camera->LookAt({0, 2, -5});
+  c = Centre(window.Draw());
+  EXPECT_GT(c.r, c.b + 60) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST_F(ParticleRenderTest, GameEffectsOverTheLevel) {
+  ASSERT_TRUE(window.LoadMap("/this/level/world"));
+  const struct {
+    const char* file;
+    const char* factory;
+    csVector3 offset;  // from the start, which faces +Z (the level's start does)
+    csVector3 velocity;
+  } kEffects[] = {{"fire", "partSphere", {-1.5f, 1.2f, 5}, {4, 0, 0}},
+                  {"explosion", "partExplosion", {-2.5f, 0.3f, 9}, {}},
+                  {"bigexplosion", "partBigExplosion", {5, 0.5f, 18}, {}},
+                  {"acid", "partAcid", {-3, 1.5f, 7}, {10, 0, 0}}};
+  // Seen as the player's camera sees them: from behind and above the start.
+  iCamera* cam = window.view->GetCamera();
+  const csVector3 start = cam->GetPosition();
+  cam->SetPosition(start + csVector3(0, 2.5f, -6));
+  cam->LookAt(start + csVector3(0, 1, 6));
+  std::vector<csRef<iMeshWrapper>> meshes;
+  for (const auto& e : kEffects) {
+    files.emplace_back(
+        csLoadParticleFile(window.env.reg, (std::string("/this/model/") + e.file).c_str()));
+    ASSERT_TRUE(files.back().IsValid()) << e.file;
+    csRef<iMeshObject> object(files.back()->FindFactory(e.factory)->NewInstance());
+    meshes.emplace_back(
+        engine->CreateMeshWrapper(object, e.factory, cam->GetSector(), start + e.offset));
+  }
+  for (int i = 0; i < 30; ++i) {
+    for (size_t k = 0; k < meshes.size(); ++k) {
+      iMovable* m = meshes[k]->GetMovable();
+      m->SetPosition(m->GetPosition() + kEffects[k].velocity * (kStepMs / 1000.0f));
+    }
+    engine->AdvanceParticles(now += kStepMs);
+  }
+  Frame f = window.Draw();
+  for (const csRef<iMeshWrapper>& m : meshes) {
+    csRef<iParticleSystemState> state = scfQueryInterface<iParticleSystemState>(m->GetMeshObject());
+    EXPECT_GT(state->GetParticleCount(), 0u) << state->GetFactoryName();
+    float x = 0, y = 0;
+    ASSERT_TRUE(window.view->WorldToScreen(m->GetMovable()->GetPosition(), x, y));
+    EXPECT_TRUE(x > 0 && x < kW && y > 0 && y < kH) << state->GetFactoryName() << " in view";
+  }
+  window.Save(f, kEffectsShot);
+}
+
+}  // namespace
