@@ -4,9 +4,11 @@
 // and skinning poses the render geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "cal3d_env.h"
@@ -366,6 +368,144 @@ TEST(Cal3DLoadTest, KelvoxModelOfTheDataSet) {
   Draw(env, mesh, 10);
   for (const csRenderVertex& v : mesh->GetMeshObject()->GetRenderMeshes()[0].vertices)
     ASSERT_TRUE(v.position.IsFinite() && box.In(v.position));
+}
+
+// The enemy, made by tools/model: cheap enough to draw a crowd of, about 1 long and
+// 0.5 high, standing on its origin and looking down -Z.
+class AntModelTest : public ::testing::Test {
+ protected:
+  static constexpr size_t kMaxVertices = 1500, kMaxTriangles = 2000;
+  static constexpr float kEnemySpeed = 3.0f;  // units a second, as the game moves it
+
+  void SetUp() override {
+    factory = env.Load("/this/model/ant.cfg");
+    ASSERT_TRUE(factory.IsValid());
+    mesh = env.Place(factory);
+    state = SpriteState(mesh);
+    bind = Vertices();
+  }
+
+  const std::vector<csRenderVertex>& Vertices() {
+    return mesh->GetMeshObject()->GetRenderMeshes()[0].vertices;
+  }
+
+  Cal3DEnv env;
+  csRef<iSpriteCal3DFactoryState> factory;
+  csRef<iMeshWrapper> mesh;
+  csRef<iSpriteCal3DState> state;
+  std::vector<csRenderVertex> bind;
+};
+
+TEST_F(AntModelTest, LoadsCheapAndWhole) {
+  for (const ReportRecorder::Entry& e : env.reports->entries)
+    EXPECT_NE(e.msgId, kCal3DMsgId) << "no warnings either: " << e.text;
+  EXPECT_LE(factory->GetVertexCount(), kMaxVertices);
+  EXPECT_LE(factory->GetTriangleCount(), kMaxTriangles);
+  EXPECT_EQ(state->GetAnimCount(), 3);
+  for (const char* name : {"stand", "walk", "shoot"}) EXPECT_GE(state->FindAnim(name), 0) << name;
+  const std::vector<csRenderMesh>& pieces = mesh->GetMeshObject()->GetRenderMeshes();
+  ASSERT_EQ(pieces.size(), 1u);
+  ASSERT_TRUE(pieces[0].material.texture.IsValid()) << "the texture beside its material";
+  EXPECT_GT(pieces[0].material.specular, 0.3f) << "glossy chitin";
+}
+
+TEST_F(AntModelTest, StandsOnItsOriginLookingDownMinusZ) {
+  csBox3 box;
+  for (const csRenderVertex& v : bind) box.AddBoundingVertex(v.position);
+  EXPECT_NEAR(box.Min().y, 0, 0.002f) << "feet on the floor";
+  EXPECT_NEAR(box.GetSize().y, 0.5f, 0.05f);
+  EXPECT_NEAR(box.GetSize().z, 1.0f, 0.1f);
+  EXPECT_NEAR(box.GetCenter().x, 0, 0.01f);
+  EXPECT_NEAR(box.GetCenter().z, 0, 0.1f);
+  // Only the six feet touch the floor, one in each front, middle and back third of
+  // each side; the abdomen does not drag.
+  std::set<std::pair<int, int>> feet;
+  for (const csRenderVertex& v : bind) {
+    if (v.position.y > 0.01f) continue;
+    EXPECT_GT(std::fabs(v.position.x), 0.25f) << "only legs reach the floor";
+    feet.insert({v.position.x > 0, v.position.z < -0.25f ? 0 : (v.position.z < 0.1f ? 1 : 2)});
+  }
+  EXPECT_EQ(feet.size(), 6u);
+  // The orange points of the jaws are at the front.
+  iImage* texture = mesh->GetMeshObject()->GetRenderMeshes()[0].material.texture;
+  float jawZ = 0;
+  int jaws = 0;
+  for (const csRenderVertex& v : bind) {
+    int x = std::clamp(static_cast<int>(v.uv.x * texture->GetWidth()), 0, texture->GetWidth() - 1);
+    int y =
+        std::clamp(static_cast<int>(v.uv.y * texture->GetHeight()), 0, texture->GetHeight() - 1);
+    const uint8_t* texel = texture->GetRGBA() + (y * texture->GetWidth() + x) * 4;
+    if (texel[0] > 180 && texel[1] > 60 && texel[1] < 150 && texel[2] < 60) {
+      jawZ += v.position.z;
+      ++jaws;
+    }
+  }
+  ASSERT_GT(jaws, 0);
+  EXPECT_LT(jawZ / jaws, -0.4f);
+}
+
+// Moving at the enemy's speed, the walk takes over at a rate that keeps the planted
+// feet where they are on the ground: the stride matches the sprite's stride speed.
+TEST_F(AntModelTest, WalkKeepsPlantedFeetStillAtTheEnemySpeed) {
+  state->SetAnimCycle("stand", 1.0f);
+  const float step = kEnemySpeed * Cal3DEnv::kStepMs / 1000.0f;
+  auto advance = [&] {
+    iMovable* movable = mesh->GetMovable();
+    movable->SetPosition(movable->GetPosition() + csVector3(0, 0, -step));
+    env.DrawFrame(mesh);
+  };
+  for (int i = 0; i < 100; ++i) advance();
+  EXPECT_NEAR(state->GetGroundSpeed(), kEnemySpeed, 0.05f);
+  EXPECT_NEAR(state->GetCycleWeight("walk"), 1.0f, 0.03f);
+  EXPECT_NEAR(state->GetCycleWeight("stand"), 0.0f, 0.03f);
+
+  // Foot tips: the vertices on the floor in the bind pose.
+  std::vector<size_t> tips;
+  for (size_t i = 0; i < bind.size(); ++i)
+    if (bind[i].position.y < 1e-3f) tips.push_back(i);
+  ASSERT_FALSE(tips.empty());
+  auto world = [&](size_t i) { return Vertices()[i].position + mesh->GetMovable()->GetPosition(); };
+  std::vector<csVector3> before;
+  for (size_t i : tips) before.push_back(world(i));
+  int planted = 0;
+  float worstSlide = 0, lowest = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    advance();
+    for (size_t k = 0; k < tips.size(); ++k) {
+      const csVector3 now = world(tips[k]);
+      lowest = std::min(lowest, now.y);
+      if (now.y < 0.004f && before[k].y < 0.004f) {
+        ++planted;
+        worstSlide =
+            std::max(worstSlide, csVector3(now.x - before[k].x, 0, now.z - before[k].z).Norm());
+      }
+      before[k] = now;
+    }
+  }
+  EXPECT_GT(planted, 100) << "feet spend much of the walk on the ground";
+  EXPECT_LT(worstSlide, 0.1f * step) << "a planted foot slides while the body moves " << step;
+  EXPECT_GT(lowest, -0.01f) << "no foot sinks into the ground";
+}
+
+// The shoot cycle rears the ant up over its planted hind feet, and loops.
+TEST_F(AntModelTest, ShootRearsUpAndLoops) {
+  float bindTop = 0;
+  for (const csRenderVertex& v : bind) bindTop = std::max(bindTop, v.position.y);
+  ASSERT_TRUE(state->SetAnimCycle("shoot", 1.0f));
+  for (int second = 0; second < 3; ++second) {
+    float top = 0, lowest = 1;
+    for (int i = 0; i < 100; ++i) {
+      env.DrawFrame(mesh);
+      for (const csRenderVertex& v : Vertices()) {
+        ASSERT_TRUE(v.position.IsFinite());
+        top = std::max(top, v.position.y);
+        lowest = std::min(lowest, v.position.y);
+      }
+    }
+    EXPECT_GT(top, bindTop + 0.15f) << "second " << second;
+    EXPECT_NEAR(lowest, 0, 0.01f) << "still on its feet in second " << second;
+  }
+  EXPECT_EQ(ActiveAnimations(state), Strings{"shoot"});
 }
 
 }  // namespace

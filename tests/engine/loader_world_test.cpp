@@ -15,7 +15,7 @@ namespace {
 const csVector3 kSpawnPoints[] = {
     {97, -20, 97}, {-105, -20, 88}, {-105, -10, -110}, {110, 5, -110}};
 // Enemies may appear this far above the ground, never below it.
-constexpr float kMaxGapUnderSpawn = 1.0f;
+constexpr float kMaxGapUnderSpawn = 0.6f;
 constexpr float kStartOnGround = 0.5f;
 constexpr float kGentleRise = 2.5f;  // at most this up or down within 6 units of the start
 constexpr float kStartNearMiddle = 30.0f;

@@ -2,16 +2,24 @@
 // it off-screen with the game's renderer into a PNG.
 //
 //   view_map [--data-dir=DIR] [--mode=WxH] [--start=NAME]
-//            [--eye=x,y,z --target=x,y,z] MAP OUT.png
+//            [--eye=x,y,z --target=x,y,z]
+//            [--sprite=MODEL.cfg:x,y,z[:yrot[:animation]]]... [--time=SECONDS] MAP OUT.png
 //
 // MAP is a VFS path ("/this/level/world"). Without --eye the camera stands
 // at the start position (default "Camera"); with it, it looks from the eye
-// at the target in the start position's sector.
+// at the target in the start position's sector. Each --sprite stands a
+// Cal3D character (a VFS path) there, turned by yrot radians, playing the
+// cycle `animation`; the picture is taken --time seconds into it. To judge a
+// model in its world, or a place with a character for scale.
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/api/builtin_plugins.h"
+#include "engine/api/cal3d.h"
+#include "engine/api/clock.h"
 #include "engine/api/cmdline.h"
 #include "engine/api/graphics.h"
 #include "engine/api/image.h"
@@ -24,6 +32,35 @@
 #include "engine/loader/map_values.h"
 
 namespace {
+
+constexpr csTicks kSpriteStepMs = 10;
+
+struct SpriteOption {
+  std::string cfg, animation;
+  csVector3 pos;
+  float yrot = 0;
+};
+
+// "MODEL.cfg:x,y,z[:yrot[:animation]]"
+bool ParseSprite(const std::string& text, SpriteOption& out) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t colon; (colon = text.find(':', start)) != std::string::npos; start = colon + 1)
+    fields.push_back(text.substr(start, colon - start));
+  fields.push_back(text.substr(start));
+  std::string error;
+  if (fields.size() < 2 || fields.size() > 4 || fields[0].empty() ||
+      !csMapValues::ParseVector(fields[1].c_str(), out.pos, error))
+    return false;
+  out.cfg = fields[0];
+  try {
+    if (fields.size() > 2) out.yrot = std::stof(fields[2]);
+    if (fields.size() > 3) out.animation = fields[3];
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
 
 template <class T>
 csRef<T> Load(iObjectRegistry* reg, iPluginManager* plugins, const char* id) {
@@ -47,16 +84,26 @@ bool Option(iCommandLineParser* cmdline, const char* name, csVector3& out) {
 int main(int argc, char** argv) {
   std::vector<const char*> args{argv[0], "--video=offscreen"};
   std::vector<std::string> positional;
+  std::vector<SpriteOption> sprites;
+  const std::string spriteFlag = "--sprite=";
   for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '-')
+    if (std::string(argv[i]).rfind(spriteFlag, 0) == 0) {
+      sprites.emplace_back();
+      if (!ParseSprite(argv[i] + spriteFlag.size(), sprites.back())) {
+        std::fprintf(stderr, "view_map: bad %s\n", argv[i]);
+        return 2;
+      }
+    } else if (argv[i][0] == '-') {
       args.push_back(argv[i]);
-    else
+    } else {
       positional.push_back(argv[i]);
+    }
   }
   if (positional.size() != 2) {
     std::fprintf(stderr,
                  "usage: view_map [--data-dir=DIR] [--mode=WxH] [--start=NAME] "
-                 "[--eye=x,y,z --target=x,y,z] MAP OUT.png\n");
+                 "[--eye=x,y,z --target=x,y,z] "
+                 "[--sprite=MODEL.cfg:x,y,z[:yrot[:animation]]]... [--time=SECONDS] MAP OUT.png\n");
     return 2;
   }
   csRegisterEnginePlugins();
@@ -75,6 +122,9 @@ int main(int argc, char** argv) {
   csRef<iEngine> engine = Load<iEngine>(reg, plugins, "crystalspace.engine.3d");
   csRef<iLoader> loader = Load<iLoader>(reg, plugins, "crystalspace.level.loader");
   if (!g3d || !g3d->Open()) return 1;
+  // Sprites animate by the virtual clock, as in the game.
+  csRef<iVirtualClock> clock(csCreateVirtualClock(kSpriteStepMs));
+  reg->Register(clock, "iVirtualClock");
 
   iRegion* region = engine->CreateRegion("main");
   if (!loader->LoadMapFile(positional[0].c_str(), region)) return 1;
@@ -91,6 +141,29 @@ int main(int argc, char** argv) {
     view->GetCamera()->SetPosition(eye);
     if (Option(cmdline, "target", target)) view->GetCamera()->LookAt(target);
   }
+  std::map<std::string, csRef<iSpriteCal3DFactoryState>> models;
+  std::vector<csRef<iMeshWrapper>> placed;
+  for (const SpriteOption& s : sprites) {
+    csRef<iSpriteCal3DFactoryState>& factory = models[s.cfg];
+    if (!factory)
+      factory = csRef<iSpriteCal3DFactoryState>(csLoadSpriteCal3DFactory(reg, s.cfg.c_str()));
+    if (!factory) return 1;
+    csRef<iMeshObject> object(factory->NewInstance());
+    csRef<iMeshWrapper> mesh(
+        engine->CreateMeshWrapper(object, "sprite", start->GetSector(), s.pos));
+    mesh->GetMovable()->GetTransform().SetThis2Other(csYRotMatrix3(s.yrot));
+    csRef<iSpriteCal3DState> state(scfQueryInterface<iSpriteCal3DState>(object));
+    if (!s.animation.empty() && !state->SetAnimCycle(s.animation.c_str(), 1.0f)) {
+      std::fprintf(stderr, "view_map: %s has no animation '%s'\n", s.cfg.c_str(),
+                   s.animation.c_str());
+      return 1;
+    }
+    placed.push_back(mesh);
+  }
+  const char* time = cmdline->GetOption("time");
+  const float seconds = time ? std::strtof(time, nullptr) : 0.0f;
+  for (float t = 0; t < seconds; t += kSpriteStepMs / 1000.0f) clock->Advance();
+
   g3d->BeginDraw(CSDRAW_3DGRAPHICS | CSDRAW_CLEARSCREEN | CSDRAW_CLEARZBUFFER);
   view->Draw();
   g3d->FinishDraw();
@@ -102,6 +175,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   view = nullptr;
+  placed.clear();
+  models.clear();
   engine->DeleteAll();
   g3d->Close();
   reg->Clear();

@@ -1,15 +1,19 @@
 // The level: a 240 x 240 valley of grass, dirt and rock under a bright
-// sky. The ground lies just under the four spawn points of the enemies and
-// is flat and gentle around the player's start in the middle.
+// sky. Each of the four spawn points of the enemies is a den dug into the
+// ground, its floor just under the point and a channel leading out towards
+// the player's start, which is flat and gentle in the middle.
 #include "world_map.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "assets.h"
 #include "ground.h"
 #include "map_xml.h"
 #include "noise.h"
 #include "scatter.h"
+#include "spawn_den.h"
 #include "terrain_kit.h"
 
 namespace {
@@ -20,15 +24,17 @@ constexpr int kSamples = 121;  // a sample every 2 units
 constexpr int kColorMapSize = 512;
 constexpr float kDetailTiling = 60.0f;  // detail repeats every 4 units
 constexpr uint32_t kSeed = 7331;
+constexpr float kPi = 3.14159265f;
 
-// Where enemies appear; the ground is this much below each.
+// Where enemies appear (the game's spawn points): each is a den.
 struct Anchor {
   float x, y, z;
 };
 constexpr Anchor kSpawns[] = {{97, -20, 97}, {-105, -20, 88}, {-105, -10, -110}, {110, 5, -110}};
-constexpr float kSpawnGroundDrop = 0.3f;
-constexpr float kSpawnFlat = 5.0f;    // flat ground this far around a spawn point
-constexpr float kSpawnBlend = 18.0f;  // back to the hills by this distance
+constexpr int kRimRocks = 5;            // boulders round the back of each den's rim
+constexpr float kRimRockSpread = 2.4f;  // radians either side of straight behind
+constexpr float kRimRockInset = 0.6f;   // in from the rim, over the wall's top
+constexpr float kRimRockMargin = 6.0f;  // none nearer the level's edge than this
 constexpr float kStartHeight = -4.0f;
 constexpr float kStartFlat = 9.0f;
 constexpr float kStartBlend = 34.0f;
@@ -47,7 +53,8 @@ float Flatten(float h, float x, float z, const Anchor& a, float ground, float fl
   return ground + (h - ground) * t;
 }
 
-float Height(float x, float z) {
+// The valley before the dens and the start are shaped into it.
+float NaturalHeight(float x, float z) {
   float sum = 0, weight = 0;
   for (const Anchor& a : kShape) {
     float d2 = (x - a.x) * (x - a.x) + (z - a.z) * (z - a.z);
@@ -61,8 +68,28 @@ float Height(float x, float z) {
   float edge = std::max(std::fabs(x), std::fabs(z));
   float rim = SmoothStep(92, kHalf + 4, edge);
   h += (7.0f + 5.0f * Fbm2(x / 40, z / 40, 2, kSeed + 2)) * rim * rim;
-  for (const Anchor& s : kSpawns)
-    h = Flatten(h, x, z, s, s.y - kSpawnGroundDrop, kSpawnFlat, kSpawnBlend);
+  return h;
+}
+
+const std::vector<SpawnDen>& Dens() {
+  static const std::vector<SpawnDen> dens = [] {
+    std::vector<SpawnDen> list;
+    for (const Anchor& s : kSpawns) list.emplace_back(csVector3(s.x, s.y, s.z), csVector2(0, 0));
+    return list;
+  }();
+  return dens;
+}
+
+// How much the dens change the ground at (x, z).
+float DenChange(float x, float z) {
+  float change = 0, natural = NaturalHeight(x, z);
+  for (const SpawnDen& den : Dens()) change = std::max(change, den.Change(x, z, natural));
+  return change;
+}
+
+float Height(float x, float z) {
+  float h = NaturalHeight(x, z);
+  for (const SpawnDen& den : Dens()) h = den.Shape(x, z, h);
   return Flatten(h, x, z, {0, 0, 0}, kStartHeight, kStartFlat, kStartBlend);
 }
 
@@ -85,6 +112,7 @@ csColor Mix(const csColor& a, const csColor& b, float t) {
 csColor Paint(float x, float z, float h, float slope) {
   const csColor lush(0.25f, 0.4f, 0.16f), grass(0.36f, 0.5f, 0.21f), dry(0.52f, 0.53f, 0.28f);
   const csColor dirt(0.5f, 0.41f, 0.29f), mud(0.4f, 0.34f, 0.26f), rock(0.46f, 0.45f, 0.42f);
+  const csColor denFloor(0.35f, 0.29f, 0.22f);
   float broad = Fbm2(x / 28, z / 28, 4, kSeed + 10);
   float fine = Fbm2(x / 5, z / 5, 3, kSeed + 11);
   csColor c = Mix(lush, grass, broad * 1.4f + 0.55f);
@@ -92,18 +120,21 @@ csColor Paint(float x, float z, float h, float slope) {
   // Low, wet ground by the southern spawn points.
   c = Mix(c, mud, SmoothStep(-14.0f, -19.5f, h) * (0.45f + 0.3f * fine));
   float track = 1.0f - SmoothStep(0.8f, 2.0f, TrackDistance(x, z) + 0.8f * fine);
-  float pit = 0;
-  for (const Anchor& s : kSpawns)
-    pit = std::max(pit, 1.0f - SmoothStep(3.5f, 6.5f, std::hypot(x - s.x, z - s.z) + fine));
-  c = Mix(c, dirt, std::max(track * 0.85f, pit));
+  // Dens: trodden earth on the floor, dark soil where the ground was dug.
+  float den = 0, dug = 0;
+  for (const SpawnDen& d : Dens()) den = std::max(den, d.FloorShare(x + 0.6f * fine, z));
+  if (den < 1) dug = SmoothStep(0.2f, 1.5f, DenChange(x, z) + fine);
+  c = Mix(c, dirt, std::max(track * 0.85f, dug * 0.7f));
   c = Mix(c, rock, SmoothStep(0.14f, 0.3f, slope + 0.05f * fine));
+  c = Mix(c, denFloor, den);
   return c;
 }
 
 bool NearKeptClear(float x, float z, float spawnGap, float startGap) {
   for (const Anchor& s : kSpawns)
     if (std::hypot(x - s.x, z - s.z) < spawnGap) return true;
-  return std::hypot(x, z) < startGap;
+  // Nothing grows or lies in a den or its channel.
+  return std::hypot(x, z) < startGap || DenChange(x, z) > 0.1f;
 }
 
 }  // namespace
@@ -159,6 +190,26 @@ bool MakeWorldMap(const std::string& levelDir, const std::string& fragmentDir, s
              {"pos", Vec({p.x, kit.Ground(p.x, p.y) - 0.2f * scale, p.y})},
              {"yrot", Num(rng.Range(0, 6.28f))},
              {"scale", Num(scale)}});
+  }
+  // Boulders on the rim round the back of each den, like a burrow's spoil.
+  n = 0;
+  for (const SpawnDen& den : Dens()) {
+    for (int k = 0; k < kRimRocks; ++k) {
+      float turn = kPi - kRimRockSpread + 2 * kRimRockSpread * k / (kRimRocks - 1);
+      csVector2 rim = den.Rim(turn + rng.Range(-0.15f, 0.15f), NaturalHeight);
+      csVector2 in(rim.x - den.Spawn().x, rim.y - den.Spawn().z);
+      float len = std::sqrt(in.x * in.x + in.y * in.y);
+      csVector2 p(rim.x - in.x / len * kRimRockInset, rim.y - in.y / len * kRimRockInset);
+      float scale = rng.Range(1.1f, 2.2f);
+      if (std::max(std::fabs(p.x), std::fabs(p.y)) > kHalf - kRimRockMargin) continue;
+      map.Add(sector, "mesh",
+              {{"name", "den_rock" + std::to_string(n++)},
+               {"file", asset::kRockModels[rng.Next() % 3]},
+               {"material", "rock"},
+               {"pos", Vec({p.x, kit.Ground(p.x, p.y) - 0.3f * scale, p.y})},
+               {"yrot", Num(rng.Range(0, 6.28f))},
+               {"scale", Num(scale)}});
+    }
   }
   map.Add(sector, "start",
           {{"name", "Camera"},

@@ -24,6 +24,9 @@ class Pose {
     rotate(bone, eulerXYZ(xDeg, yDeg, zDeg));
   }
   void translate(const std::string& bone, Vec3 offset);
+  // Replaces the bone's turn (relative to its parent), as a solver that works out the
+  // whole turn needs.
+  void setRotation(int bone, Quat q) { rotations_[bone] = q; }
 
   Quat rotation(int bone) const { return rotations_[bone]; }
   Vec3 offset(int bone) const { return offsets_[bone]; }

@@ -78,8 +78,12 @@ void check(bool ok, const std::string& path) {
 }  // namespace
 
 void exportCharacter(const CharacterDef& c, const std::string& outputDir) {
-  std::string dir = outputDir.empty() || outputDir.back() == '/' ? outputDir : outputDir + "/";
-  if (!c.folder.empty()) dir += c.folder + "/";
+  const std::string top =
+      outputDir.empty() || outputDir.back() == '/' ? outputDir : outputDir + "/";
+  // The .cfg names the files relative to itself; the material names its texture relative
+  // to the material, beside it.
+  const std::string inFolder = c.folder.empty() ? "" : c.folder + "/";
+  const std::string dir = top + inFolder;
   std::error_code ignored;  // a failure shows as the first file that cannot be written
   if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
   const std::string skeletonFile = c.name + kSkeletonExtension;
@@ -108,15 +112,15 @@ void exportCharacter(const CharacterDef& c, const std::string& outputDir) {
     check(saved, dir + file);
   }
 
-  const std::string cfgPath = dir + c.name + ".cfg";
+  const std::string cfgPath = top + c.name + ".cfg";
   std::ofstream cfg(cfgPath);
   cfg << "# " << c.name << ": Cal3D model made by tools/model/make_models\n"
       << "scale=1.0\n"
-      << "skeleton=" << skeletonFile << "\n"
-      << "mesh=" << meshFile << "\n"
-      << "material=" << materialFile << "\n";
+      << "skeleton=" << inFolder << skeletonFile << "\n"
+      << "mesh=" << inFolder << meshFile << "\n"
+      << "material=" << inFolder << materialFile << "\n";
   for (const AnimationDef& anim : c.animations) {
-    cfg << "animation=" << anim.name << kAnimationExtension << "\n";
+    cfg << "animation=" << inFolder << anim.name << kAnimationExtension << "\n";
   }
   cfg.close();
   if (!cfg) throw std::runtime_error("cannot write " + cfgPath);

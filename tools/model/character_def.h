@@ -21,8 +21,11 @@ struct MaterialDef {
 };
 
 struct CharacterDef {
-  std::string name;    // base name of the .cfg, skeleton and texture
-  std::string folder;  // sub-folder of the output directory, empty for the top
+  std::string name;  // base name of the .cfg, skeleton and texture
+  // Sub-folder of the output directory for every file but the .cfg, which stays at the
+  // top and names them through it; empty for none. Animations are known by their files'
+  // base names, so each character with its own "walk" needs a folder of its own.
+  std::string folder;
   SkeletonDef skeleton;
   std::string meshName;  // mesh file base name
   MeshData mesh;         // one submesh using `material`

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "animation_def.h"
+#include "cal3d_convert.h"
 
 namespace model {
 
@@ -47,7 +48,9 @@ LoadedModel::LoadedModel(const std::string& cfgPath) {
   }
   CalCoreMaterial* material = core_->getCoreMaterial(0);
   if (!material || material->getMapCount() < 1) throw std::runtime_error("material without a map");
-  const std::string texturePath = dir + material->getMapFilename(0);
+  // A material names its texture relative to its own file, as the game reads it.
+  const std::string texturePath =
+      directoryOf(dir + config_.materials[0]) + material->getMapFilename(0);
   if (!texture_.load(texturePath)) throw std::runtime_error(texturePath + ": cannot load");
 }
 
@@ -110,6 +113,12 @@ Vec3 LoadedModel::bonePosition(CalModel& model, const std::string& bone) {
   if (id < 0) throw std::runtime_error("no bone '" + bone + "'");
   const CalVector& t = model.getSkeleton()->getBone(id)->getTranslationAbsolute();
   return {t.x, t.y, t.z};
+}
+
+Quat LoadedModel::boneTurn(CalModel& model, const std::string& bone) {
+  const int id = core_->getCoreSkeleton()->getCoreBoneId(bone);
+  if (id < 0) throw std::runtime_error("no bone '" + bone + "'");
+  return fromCal(model.getSkeleton()->getBone(id)->getRotationAbsolute());
 }
 
 }  // namespace model

@@ -39,6 +39,7 @@ class LoadedModel {
 
   static std::vector<Triangle> skinnedTriangles(CalModel& model);
   Vec3 bonePosition(CalModel& model, const std::string& bone);
+  Quat boneTurn(CalModel& model, const std::string& bone);  // model space
 
  private:
   ModelConfig config_;

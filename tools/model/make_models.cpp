@@ -5,13 +5,15 @@
 #include <functional>
 #include <vector>
 
+#include "ant.h"
 #include "cal3d_export.h"
 #include "kelvox.h"
 
 namespace {
 
 // One entry per character; a new one needs only its recipe function here.
-const std::vector<std::function<model::CharacterDef()>> kCharacters = {model::makeKelvox};
+const std::vector<std::function<model::CharacterDef()>> kCharacters = {model::makeKelvox,
+                                                                       model::makeAnt};
 
 }  // namespace
 

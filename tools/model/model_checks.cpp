@@ -5,12 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace model {
 
 namespace {
-constexpr float kExpectedHeight = 1.2f;
 constexpr float kHeightTolerance = 0.06f;
+constexpr float kLengthTolerance = 0.08f;
 constexpr float kGroundTolerance = 0.03f;  // feet may roll this far through the floor
 constexpr float kSeamTolerance = 1e-4f;
 constexpr float kIdleTolerance = 1e-3f;
@@ -23,8 +24,6 @@ Bounds boundsOf(CalModel& m) {
   }
   return b;
 }
-
-bool isAction(const std::string& name) { return name == "shoot" || name == "jump"; }
 
 float keyDistance(CalCoreKeyframe* a, const CalVector& t, const CalQuaternion& q) {
   const CalVector dt = a->getTranslation() - t;
@@ -67,7 +66,32 @@ void CheckResult::expect(bool ok, const std::string& what) {
   ok ? ++passed : ++failed;
 }
 
-void checkModel(LoadedModel& lm, CheckResult& r) {
+bool BodyPlan::isAction(const std::string& animation) const {
+  for (const std::string& a : actions)
+    if (a == animation) return true;
+  return false;
+}
+
+const BodyPlan& bodyPlanOf(LoadedModel& lm) {
+  static const BodyPlan biped{"biped",
+                              1.2f,
+                              0,
+                              1.2f + kHeightTolerance + 0.1f,
+                              {"shoot", "jump"},
+                              checkBiped,
+                              1.35f,
+                              0.62f,
+                              {{{0, 0.92f, 0}, 0.6f}, {{0, 0.3f, 0}, 0.6f}}};
+  static const BodyPlan ant{"ant", 0.5f, 1.0f,
+                            0.85f, {},   checkAnt,
+                            1.3f,  0.3f, {{{0, 0.32f, -0.38f}, 0.45f}, {{0, 0.25f, 0.2f}, 0.7f}}};
+  CalCoreSkeleton* skeleton = lm.core().getCoreSkeleton();
+  if (skeleton->getCoreBoneId("hand_r") >= 0) return biped;
+  if (skeleton->getCoreBoneId("gaster") >= 0) return ant;
+  throw std::runtime_error("the skeleton fits no body plan the checks know");
+}
+
+void checkModel(LoadedModel& lm, const BodyPlan& plan, CheckResult& r) {
   CalCoreModel& core = lm.core();
   char buf[256];
 
@@ -93,8 +117,13 @@ void checkModel(LoadedModel& lm, CheckResult& r) {
   std::snprintf(buf, sizeof buf,
                 "bind pose box x[%.3f %.3f] y[%.3f %.3f] z[%.3f %.3f]: height %.3f", b.min.x,
                 b.max.x, b.min.y, b.max.y, b.min.z, b.max.z, b.max.y - b.min.y);
-  r.expect(std::fabs(b.max.y - b.min.y - kExpectedHeight) < kHeightTolerance, buf);
+  r.expect(std::fabs(b.max.y - b.min.y - plan.height) < kHeightTolerance, buf);
   r.expect(std::fabs(b.min.y) < 0.005f, "bind pose stands on y = 0");
+  if (plan.length > 0) {
+    std::snprintf(buf, sizeof buf, "bind pose is %.3f long (%.2f expected)", b.max.z - b.min.z,
+                  plan.length);
+    r.expect(std::fabs(b.max.z - b.min.z - plan.length) < kLengthTolerance, buf);
+  }
 
   for (const std::string& file : lm.config().animations) {
     const std::string name = animationName(file);
@@ -103,7 +132,7 @@ void checkModel(LoadedModel& lm, CheckResult& r) {
     const float duration = anim->getDuration();
     std::printf("  %s: %.2f s, %u tracks, %u keyframes\n", name.c_str(), duration,
                 anim->getTrackCount(), anim->getTotalNumberOfKeyframes());
-    if (!isAction(name)) {
+    if (!plan.isAction(name)) {
       float worst = 0;
       for (CalCoreTrack* track : anim->getListCoreTrack()) {
         CalCoreKeyframe* a = track->getCoreKeyframe(0);
@@ -123,7 +152,7 @@ void checkModel(LoadedModel& lm, CheckResult& r) {
     float lowest = 1e9f, highestGround = -1e9f;
     for (int i = 0; i <= kSamplesPerAnimation; ++i) {
       const float t = duration * i / kSamplesPerAnimation;
-      auto posed = isAction(name) ? lm.pose(id, t, lm.animationId("stand")) : lm.pose(id, t);
+      auto posed = plan.isAction(name) ? lm.pose(id, t, lm.animationId("stand")) : lm.pose(id, t);
       const Bounds s = boundsOf(*posed);
       all.add(s.min);
       all.add(s.max);
@@ -132,7 +161,7 @@ void checkModel(LoadedModel& lm, CheckResult& r) {
     }
     std::snprintf(buf, sizeof buf, "%s box over its run x[%.3f %.3f] y[%.3f %.3f] z[%.3f %.3f]",
                   name.c_str(), all.min.x, all.max.x, all.min.y, all.max.y, all.min.z, all.max.z);
-    r.expect(all.max.y < kExpectedHeight + kHeightTolerance + 0.1f, buf);
+    r.expect(all.max.y < plan.reach, buf);
     std::snprintf(buf, sizeof buf, "%s never sinks through the floor (lowest y %.3f)", name.c_str(),
                   lowest);
     r.expect(lowest > -kGroundTolerance, buf);
@@ -142,6 +171,7 @@ void checkModel(LoadedModel& lm, CheckResult& r) {
       r.expect(highestGround < kGroundTolerance, buf);
     }
   }
+  if (plan.check) plan.check(lm, r);
 }
 
 void checkBiped(LoadedModel& lm, CheckResult& r) {

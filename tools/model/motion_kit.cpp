@@ -58,4 +58,55 @@ void solveLeg(Pose& pose, const LegRig& leg, Vec3 hipsOffset, float hipsPitchDeg
   pose.rotate(leg.foot, footPitchDeg - radToDeg(shinTurn), 0, 0);
 }
 
+std::vector<BoneState> solveSkeleton(const SkeletonDef& skeleton, const Pose& pose) {
+  const auto& bones = skeleton.bones();
+  std::vector<BoneState> states(bones.size());
+  for (size_t i = 0; i < bones.size(); ++i) {
+    const int b = static_cast<int>(i);
+    const Vec3 local = skeleton.localTranslation(b) + pose.offset(b);
+    if (bones[i].parent < 0) {
+      states[i] = {local, pose.rotation(b)};
+    } else {
+      const BoneState& parent = states[bones[i].parent];
+      states[i] = {parent.joint + rotate(parent.turn, local), parent.turn * pose.rotation(b)};
+    }
+  }
+  return states;
+}
+
+void solveLimb(Pose& pose, const SkeletonDef& skeleton, const LimbRig& limb, Vec3 target,
+               Vec3 pole) {
+  const int upper = skeleton.find(limb.upper), lower = skeleton.find(limb.lower),
+            tip = skeleton.find(limb.tip);
+  const auto& bones = skeleton.bones();
+  // Bone vectors of the bind pose, and the limb's lengths.
+  const Vec3 upperBind = bones[lower].joint - bones[upper].joint;
+  const Vec3 lowerBind = bones[tip].joint - bones[lower].joint;
+  const float l1 = length(upperBind), l2 = length(lowerBind);
+
+  pose.setRotation(upper, Quat{});
+  pose.setRotation(lower, Quat{});
+  const std::vector<BoneState> rest = solveSkeleton(skeleton, pose);
+  const Vec3 root = rest[upper].joint;
+  const Quat parentTurn = rest[upper].turn;  // the parent's, as the upper bone is unturned
+
+  const Vec3 toTarget = target - root;
+  const float d =
+      std::clamp(length(toTarget), std::fabs(l1 - l2) + kReachMargin, l1 + l2 - kReachMargin);
+  const Vec3 along = normalize(toTarget);
+  Vec3 bend = pole - along * dot(pole, along);
+  if (length(bend) < 1e-6f) bend = std::fabs(along.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+  bend = normalize(bend - along * dot(bend, along));
+  // The middle joint: a along the root-target line, h out towards the pole.
+  const float a = (l1 * l1 - l2 * l2 + d * d) / (2 * d);
+  const float h = std::sqrt(std::max(0.0f, l1 * l1 - a * a));
+  const Vec3 middle = root + along * a + bend * h;
+  const Vec3 end = root + along * d;
+
+  const Quat upperTurn = turnBetween(rotate(parentTurn, upperBind), middle - root) * parentTurn;
+  const Quat lowerTurn = turnBetween(rotate(upperTurn, lowerBind), end - middle) * upperTurn;
+  pose.setRotation(upper, conjugate(parentTurn) * upperTurn);
+  pose.setRotation(lower, conjugate(upperTurn) * lowerTurn);
+}
+
 }  // namespace model::motion

@@ -35,4 +35,25 @@ struct LegRig {
 void solveLeg(Pose& pose, const LegRig& leg, Vec3 hipsOffset, float hipsPitchDeg, Vec3 ankleTarget,
               float footPitchDeg);
 
+// Where a bone's joint is and how it is turned in model space.
+struct BoneState {
+  Vec3 joint;
+  Quat turn;
+};
+
+// Every bone of a pose in model space, chained the way Cal3D chains them: a child's
+// offset turns with its parent, and its own turn applies after its parent's.
+std::vector<BoneState> solveSkeleton(const SkeletonDef& skeleton, const Pose& pose);
+
+// A limb of two bones in any direction (an insect's femur and tibia): `upper` and `lower`
+// are turned so that the joint of `tip`, a child of `lower`, reaches `target`, with the
+// middle joint bending out towards `pole`. Both bones' earlier turns are replaced; the
+// bones above them must be posed first. An unreachable target leaves the limb stretched
+// towards it.
+struct LimbRig {
+  std::string upper, lower, tip;
+};
+void solveLimb(Pose& pose, const SkeletonDef& skeleton, const LimbRig& limb, Vec3 target,
+               Vec3 pole);
+
 }  // namespace model::motion

@@ -1,8 +1,10 @@
 // preview_model MODEL.cfg OUTPUT_DIR: reads a Cal3D model back the way the game does,
 // checks it (size, ground contact, facing, loop seams, what each animation does) and
-// renders contact sheets with a software rasteriser: the bind pose from four sides,
-// and each animation at several times (rows) from front, three-quarter, side and back.
+// renders contact sheets with a software rasteriser: the bind pose from all round,
+// and each animation at several times (rows) from front, three-quarter, side, back and
+// from behind and above, the way the game's camera sees a character.
 // Exits 1 when a check fails.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -15,23 +17,30 @@ namespace {
 
 using namespace model;
 
-constexpr float kViewYaws[] = {0, 35, 90, 180};  // front, three-quarter, right side, back
+struct Angle {
+  float yaw, pitch;
+};
+// Front, three-quarter, right side, back, and three-quarter from behind and above.
+constexpr Angle kViews[] = {{0, 0}, {35, 0}, {90, 0}, {180, 0}, {145, 28}};
+// The bind pose also from in front and above, and from straight above.
+constexpr Angle kBindViews[] = {{-35, 30}, {0, 90}};
 constexpr int kCellWidth = 220, kCellHeight = 250;
 constexpr int kBindCellWidth = 360, kBindCellHeight = 420;
 constexpr int kRowsPerAnimation = 6;
-constexpr float kFrameHeight = 1.35f;  // units of model height shown in a cell
 constexpr int kCloseUpSize = 400;
+constexpr float kCloseUpYaws[] = {-30, 30, 150};
 constexpr int kStripFrames = 8;
 constexpr int kStripWidth = 200, kStripHeight = 300;
 
-Image renderCell(CalModel& m, const Image& texture, float yaw, int w, int h,
-                 float frameHeight = kFrameHeight, float centreY = 0.62f) {
+Image renderCell(CalModel& m, const Image& texture, Angle angle, int w, int h, float frameHeight,
+                 Vec3 centre, float topLine) {
   Rasterizer raster(w, h);
   View view;
-  view.yawDeg = yaw;
+  view.yawDeg = angle.yaw;
+  view.pitchDeg = angle.pitch;
   view.pixelsPerUnit = h / frameHeight;
-  view.centre = {0, centreY, 0};
-  raster.drawGroundLines(view, 1.2f);
+  view.centre = centre;
+  raster.drawGroundLines(view, topLine);
   for (const Triangle& t : LoadedModel::skinnedTriangles(m)) raster.draw(t, view, texture);
   return raster.image();
 }
@@ -48,8 +57,6 @@ bool writeSheet(const std::string& path, const std::vector<std::vector<Image>>& 
   return sheet.savePng(path);
 }
 
-bool isAction(const std::string& name) { return name == "shoot" || name == "jump"; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,24 +69,31 @@ int main(int argc, char** argv) {
   try {
     LoadedModel lm(cfg);
     std::printf("%s\n", cfg.c_str());
+    const BodyPlan& plan = bodyPlanOf(lm);
     CheckResult result;
-    checkModel(lm, result);
-    checkBiped(lm, result);
+    checkModel(lm, plan, result);
+    const Vec3 centre{0, plan.centreY, 0};
+    auto cell = [&](CalModel& m, Angle angle, int w, int h) {
+      return renderCell(m, lm.texture(), angle, w, h, plan.frameHeight, centre, plan.height);
+    };
 
     auto bind = lm.pose(-1, 0);
     std::vector<Image> bindRow;
-    for (float yaw : kViewYaws) {
-      bindRow.push_back(renderCell(*bind, lm.texture(), yaw, kBindCellWidth, kBindCellHeight));
+    for (Angle angle : kViews)
+      bindRow.push_back(cell(*bind, angle, kBindCellWidth, kBindCellHeight));
+    for (Angle angle : kBindViews) {
+      bindRow.push_back(cell(*bind, angle, kBindCellWidth, kBindCellHeight));
     }
     writeSheet(out + base + "_bind.png", {bindRow});
 
-    // Close-ups of the upper body and the legs, to judge the details.
-    std::vector<std::vector<Image>> closeRows(2);
-    for (float yaw : {-30.0f, 30.0f, 150.0f}) {
-      closeRows[0].push_back(
-          renderCell(*bind, lm.texture(), yaw, kCloseUpSize, kCloseUpSize, 0.6f, 0.92f));
-      closeRows[1].push_back(
-          renderCell(*bind, lm.texture(), yaw, kCloseUpSize, kCloseUpSize, 0.6f, 0.3f));
+    // Close-ups of the parts with the most detail.
+    std::vector<std::vector<Image>> closeRows;
+    for (const CloseUp& c : plan.closeUps) {
+      closeRows.emplace_back();
+      for (float yaw : kCloseUpYaws) {
+        closeRows.back().push_back(renderCell(*bind, lm.texture(), {yaw, 0}, kCloseUpSize,
+                                              kCloseUpSize, c.frameHeight, c.centre, plan.height));
+      }
     }
     writeSheet(out + base + "_closeup.png", closeRows);
 
@@ -89,23 +103,24 @@ int main(int argc, char** argv) {
       const int id = lm.animationId(name);
       const float duration = lm.core().getCoreAnimation(id)->getDuration();
       std::vector<std::vector<Image>> rows;
+      const bool action = plan.isAction(name);
       for (int i = 0; i < kRowsPerAnimation; ++i) {
-        const float t = duration * i / (kRowsPerAnimation - (isAction(name) ? 1 : 0));
-        auto posed = isAction(name) ? lm.pose(id, t, idle) : lm.pose(id, t);
+        const float t = duration * i / (kRowsPerAnimation - (action ? 1 : 0));
+        auto posed = action ? lm.pose(id, t, idle) : lm.pose(id, t);
         std::vector<Image> row;
-        for (float yaw : kViewYaws) {
-          row.push_back(renderCell(*posed, lm.texture(), yaw, kCellWidth, kCellHeight));
-        }
+        for (Angle angle : kViews) row.push_back(cell(*posed, angle, kCellWidth, kCellHeight));
         rows.push_back(row);
       }
       writeSheet(out + base + "_" + name + ".png", rows);
 
       // A film strip of the right side, where the timing of a motion shows best.
+      const int stripWidth = std::max(
+          kStripWidth, static_cast<int>(plan.length * kStripHeight / plan.frameHeight * 1.2f));
       std::vector<Image> strip;
       for (int i = 0; i < kStripFrames; ++i) {
-        const float t = duration * i / (kStripFrames - (isAction(name) ? 1 : 0));
-        auto posed = isAction(name) ? lm.pose(id, t, idle) : lm.pose(id, t);
-        strip.push_back(renderCell(*posed, lm.texture(), 90, kStripWidth, kStripHeight));
+        const float t = duration * i / (kStripFrames - (action ? 1 : 0));
+        auto posed = action ? lm.pose(id, t, idle) : lm.pose(id, t);
+        strip.push_back(cell(*posed, {90, 0}, stripWidth, kStripHeight));
       }
       writeSheet(out + base + "_" + name + "_side.png", {strip});
     }

@@ -72,14 +72,35 @@ void Rasterizer::clear() {
   std::fill(depth_.begin(), depth_.end(), std::numeric_limits<float>::infinity());
 }
 
+Quat Rasterizer::turnOf(const View& view) {
+  // Looking down tips the model's top towards the camera at -Z.
+  return axisAngle({1, 0, 0}, -degrees(view.pitchDeg)) * axisAngle({0, 1, 0}, degrees(view.yawDeg));
+}
+
 Vec3 Rasterizer::toScreen(Vec3 p, const View& view) const {
-  const Vec3 q = rotate(axisAngle({0, 1, 0}, degrees(view.yawDeg)), p - view.centre);
+  const Vec3 q = rotate(turnOf(view), p - view.centre);
   // Camera on -Z looking at +Z: the model's +X shows on the image's left.
   return {image_.width * 0.5f - q.x * view.pixelsPerUnit,
           image_.height * 0.5f - q.y * view.pixelsPerUnit, q.z};
 }
 
 void Rasterizer::drawGroundLines(const View& view, float topY) {
+  if (view.pitchDeg != 0) {
+    // Seen from above, the floor is a grid around the origin.
+    constexpr float kGridHalf = 1.0f, kGridStep = 0.25f, kDotStep = 0.004f;
+    for (float a = -kGridHalf; a <= kGridHalf + 1e-4f; a += kGridStep) {
+      for (float b = -kGridHalf; b <= kGridHalf; b += kDotStep) {
+        for (const Vec3& p : {Vec3{a, 0, b}, Vec3{b, 0, a}}) {
+          const Vec3 q = toScreen(p, view);
+          const int x = static_cast<int>(q.x), y = static_cast<int>(q.y);
+          if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) continue;
+          std::uint8_t* px = &image_.rgb[(y * image_.width + x) * 3];
+          px[0] = px[1] = px[2] = 110;
+        }
+      }
+    }
+    return;
+  }
   for (float y : {0.0f, topY}) {
     const int row = static_cast<int>(std::lround(toScreen({0, y, 0}, view).y));
     if (row < 0 || row >= image_.height) continue;
@@ -91,7 +112,7 @@ void Rasterizer::drawGroundLines(const View& view, float topY) {
 }
 
 void Rasterizer::draw(const Triangle& tri, const View& view, const Image& texture) {
-  const Quat turn = axisAngle({0, 1, 0}, degrees(view.yawDeg));
+  const Quat turn = turnOf(view);
   const Vec3 faceNormal = rotate(turn, cross(tri.p[1] - tri.p[0], tri.p[2] - tri.p[0]));
   if (faceNormal.z >= 0) return;  // faces away from the camera at -Z
 

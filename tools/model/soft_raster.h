@@ -23,9 +23,11 @@ struct Image {
 };
 
 // Where the camera looks from: the model turned by `yawDeg` about Y, then seen from
-// -Z; `pixelsPerUnit` and the model point at the image centre frame it.
+// -Z and `pitchDeg` above; `pixelsPerUnit` and the model point at the image centre
+// frame it.
 struct View {
   float yawDeg = 0;
+  float pitchDeg = 0;
   float pixelsPerUnit = 200;
   Vec3 centre{0, 0.6f, 0};
 };
@@ -45,6 +47,7 @@ class Rasterizer {
   const Image& image() const { return image_; }
 
  private:
+  static Quat turnOf(const View& view);
   Vec3 toScreen(Vec3 p, const View& view) const;
 
   Image image_;

@@ -61,6 +61,23 @@ inline Vec3 rotate(Quat q, Vec3 v) {
   return {r.x, r.y, r.z};
 }
 
+inline Quat normalizeTurn(Quat q) {
+  const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  return {q.x / len, q.y / len, q.z / len, q.w / len};
+}
+
+// The smallest turn taking direction `from` onto direction `to`.
+inline Quat turnBetween(Vec3 from, Vec3 to) {
+  const Vec3 a = normalize(from), b = normalize(to);
+  const float c = dot(a, b);
+  if (c < -0.99999f) {  // opposite: half a turn about any axis across them
+    const Vec3 axis = std::fabs(a.x) < 0.9f ? cross(a, {1, 0, 0}) : cross(a, {0, 1, 0});
+    return axisAngle(axis, kPi);
+  }
+  const Vec3 v = cross(a, b);
+  return normalizeTurn(Quat{v.x, v.y, v.z, 1 + c});
+}
+
 inline float smoothstep(float edge0, float edge1, float x) {
   float t = (x - edge0) / (edge1 - edge0);
   t = t < 0 ? 0 : (t > 1 ? 1 : t);

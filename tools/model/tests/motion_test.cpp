@@ -1,4 +1,4 @@
-// Skin weights across joints, leg IK and the sampling of animations into keyframes.
+// Skin weights across joints, leg and limb IK, the sampling of animations into keyframes.
 #include <cal3d/cal3d.h>
 #include <cal3d/corekeyframe.h>
 #include <cal3d/coretrack.h>
@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "animation_def.h"
 #include "cal3d_convert.h"
 #include "motion_kit.h"
 #include "skinning.h"
@@ -98,6 +99,74 @@ INSTANTIATE_TEST_SUITE_P(Targets, LegIkTest,
                                            LegCase{0.02f, -0.14f, 0.03f, 0, -28},
                                            LegCase{0, 0, 0.11f, -14, 0},
                                            LegCase{0.24f, 0.08f, -0.04f, -10, -10}));
+
+// An insect's leg: femur up and out from the body, tibia down to the foot.
+SkeletonDef insectSkeleton() {
+  SkeletonDef s;
+  s.add("root", "", {0, 0, 0});
+  s.add("body", "root", {0, 0.27f, -0.1f});
+  s.add("femur", "body", {0.05f, 0.215f, -0.1f});
+  s.add("tibia", "femur", {0.23f, 0.345f, -0.11f});
+  s.add("foot", "tibia", {0.41f, 0, -0.1f});
+  return s;
+}
+
+struct LimbCase {
+  const char* what;
+  Vec3 bodyOffset;
+  Quat bodyTurn;
+  Vec3 target;
+};
+
+void PrintTo(const LimbCase& c, std::ostream* os) { *os << c.what; }
+
+class LimbSolverTest : public ::testing::TestWithParam<LimbCase> {};
+
+// The pose goes through Cal3D, the way the game plays it: the foot lands on target and
+// the knee bends out towards the pole, whatever the body does.
+TEST_P(LimbSolverTest, PutsTheTipOnTargetWithTheMiddleJointOut) {
+  const SkeletonDef s = insectSkeleton();
+  const LimbCase c = GetParam();
+  Pose pose(s);
+  pose.translate("body", c.bodyOffset);
+  pose.rotate("body", c.bodyTurn);
+  const Vec3 pole = rotate(c.bodyTurn, Vec3{0, 1, 0});
+  motion::solveLimb(pose, s, {"femur", "tibia", "foot"}, c.target, pole);
+
+  CalCoreModel core("insect");
+  core.setCoreSkeleton(s.toCal3d());
+  const AnimationDef still{"still", 1.0f, false, 1, {}, [&](float, Pose& p) { p = pose; }};
+  const int id = core.addCoreAnimation(toCal3d(still, s));
+  {
+    CalModel model(&core);
+    model.getMixer()->blendCycle(id, 1.0f, 0.0f);
+    model.update(0.0f);
+    auto at = [&](int bone) {
+      return fromCal(model.getSkeleton()->getBone(bone)->getTranslationAbsolute());
+    };
+    const Vec3 hip = at(2), knee = at(3), foot = at(4);
+    EXPECT_NEAR(length(foot - c.target), 0, 1e-3f);
+    // Our own chain agrees with Cal3D's.
+    const std::vector<motion::BoneState> ours = motion::solveSkeleton(s, pose);
+    EXPECT_NEAR(length(ours[3].joint - knee), 0, 1e-4f);
+    // Bones keep their lengths, and the knee is on the pole's side of the hip-foot line.
+    EXPECT_NEAR(length(knee - hip), length(s.bones()[3].joint - s.bones()[2].joint), 1e-4f);
+    const Vec3 along = normalize(foot - hip);
+    const Vec3 out = (knee - hip) - along * dot(knee - hip, along);
+    EXPECT_GT(dot(out, pole), 0.05f);
+  }
+  releaseTracks(core.getCoreAnimation(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, LimbSolverTest,
+    ::testing::Values(
+        LimbCase{"rest", {}, {}, {0.41f, 0, -0.1f}},
+        LimbCase{"stepped forward", {}, {}, {0.4f, 0, -0.26f}},
+        LimbCase{"stepped back and lifted", {}, {}, {0.43f, 0.07f, 0.06f}},
+        LimbCase{"body lowered and rolled", {0, -0.03f, 0}, eulerXYZ(0, 4, 6), {0.41f, 0, -0.1f}},
+        LimbCase{"body reared up", {0, 0.09f, 0.02f}, eulerXYZ(42, 0, 0), {0.36f, 0, -0.05f}},
+        LimbCase{"raised into the air", {}, eulerXYZ(30, 0, 0), {0.3f, 0.45f, -0.35f}}));
 
 TEST(AnimationSamplingTest, LoopsCloseAndActionsDriveOnlyTheirBones) {
   const SkeletonDef s = legSkeleton();
