@@ -73,6 +73,7 @@ TEST(SpawnerTest, KilledEnemiesComeBackOneATickLowestIndexFirst) {
   std::vector<std::pair<unsigned long, iCelEntity*>> comebacks;
   std::vector<int> comebackPoints;
   unsigned long killedAt = 0;
+  bool lookAlikesShown = true;
   RunGame(
       [&](MainAppTestAccess& app, unsigned long frame) {
         if (frame == kAskForGame) app.Send("menu", "enter_game");
@@ -102,7 +103,9 @@ TEST(SpawnerTest, KilledEnemiesComeBackOneATickLowestIndexFirst) {
             }
           }
         }
-        return !killedAt || frame < killedAt + 9000 / kStep;
+        if (!killedAt) return true;
+        lookAlikesShown = IsShown(lookAlike) || IsShown(otherCase);
+        return frame < killedAt + 9000 / kStep;
       },
       {}, 3000);
   ASSERT_EQ(comebacks.size(), 3u);
@@ -115,8 +118,7 @@ TEST(SpawnerTest, KilledEnemiesComeBackOneATickLowestIndexFirst) {
     EXPECT_NEAR(static_cast<double>(gap), 2000.0, 2.0 * kStep) << "one a tick";
   }
   for (int p : comebackPoints) EXPECT_GE(p, 0);
-  EXPECT_FALSE(IsShown(lookAlike));
-  EXPECT_FALSE(IsShown(otherCase));
+  EXPECT_FALSE(lookAlikesShown) << "only \"bad2\" exactly is brought back";
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ TEST(WeaponTest, AShotFliesAheadKillsEveryEnemyItTouchesAndScores) {
   size_t explosionsAfterKills = 0, explosionsLater = 0;
   std::string killsText;
   bool killsShown = false;
-  bool bystandersShown = false;
+  bool bystandersShown = false, killedShown = true;
+  csVector3 firstAfter, deadAfter;
   csVector3 relaunched;
   GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
     if (frame == kAskForGame) app.Send("menu", "enter_game");
@@ -42,6 +43,8 @@ TEST(WeaponTest, AShotFliesAheadKillsEveryEnemyItTouchesAndScores) {
       EXPECT_NE(weapon, nullptr);
       if (!weapon) return false;
       shownBeforeShot = IsShown(weapon);
+      // No enemies of the spawner's, and none of these brought back.
+      app.PhysicalLayer()->RemoveEntity(app.PhysicalLayer()->FindEntity("spawner"));
       parked = WorldPosition(weapon);
       launch = AtPlayer(app, kLaunch);
       forward = ForwardOf(app);
@@ -77,6 +80,9 @@ TEST(WeaponTest, AShotFliesAheadKillsEveryEnemyItTouchesAndScores) {
           celQueryPropertyClassEntity<iPcTooltip>(app.PhysicalLayer()->FindEntity("level")));
       killsText = tooltip->GetText();
       killsShown = tooltip->IsVisible();
+      killedShown = IsShown(first) || IsShown(left) || IsShown(right);
+      firstAfter = WorldPosition(first);
+      deadAfter = WorldPosition(alreadyDead);
       bystandersShown = true;
       for (iCelEntity* b : bystanders) bystandersShown = bystandersShown && IsShown(b);
     }
@@ -102,9 +108,9 @@ TEST(WeaponTest, AShotFliesAheadKillsEveryEnemyItTouchesAndScores) {
   EXPECT_NEAR(csDot(flown, forward), 4.0f * 25 * 0.016f, 0.05f) << "4 units a second ahead";
   EXPECT_NEAR(flown.y, 0.0f, 1e-3f);
 
-  EXPECT_FALSE(IsShown(first) || IsShown(left) || IsShown(right)) << run.output;
-  EXPECT_NEAR(WorldPosition(first).y, firstPlace.y - 100.0f, 1e-3f) << "sent 100 units down";
-  EXPECT_EQ(WorldPosition(alreadyDead).y, deadPlace.y) << "a dead enemy is not hit again";
+  EXPECT_FALSE(killedShown) << run.output;
+  EXPECT_NEAR(firstAfter.y, firstPlace.y - 100.0f, 1e-3f) << "sent 100 units down";
+  EXPECT_EQ(deadAfter.y, deadPlace.y) << "a dead enemy is not hit again";
   EXPECT_EQ(scoreAtSecondKill, 3);
   EXPECT_EQ(biggestJump, 2) << "both enemies side by side die in one frame";
   EXPECT_TRUE(bystandersShown) << "only \"bad2\" is an enemy";
