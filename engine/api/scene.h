@@ -166,10 +166,13 @@ struct iSkinnedGeometry : public virtual iBase {
 // A mesh object posed by a skeleton. The renderer may draw the shared bind
 // pose and move the vertices itself by the bone palette of the current pose
 // (valid after NextFrame), instead of asking GetRenderMeshes for vertices
-// posed on the CPU, which such an object works out only when asked.
+// posed on the CPU, which such an object works out only when asked. Its
+// object bounding box holds every pose it may take; GetPoseBoundingBox
+// holds the current one, more tightly.
 struct iSkinnedMeshObject : public virtual iMeshObject {
   SCF_INTERFACE_EXTENDS(iSkinnedMeshObject, iMeshObject, 1, 0, 0)
   virtual iSkinnedGeometry* GetSkinnedGeometry() = 0;
+  virtual csBox3 GetPoseBoundingBox() = 0;
   // GetPaletteSize() bones of the current pose, 12 floats each: the rows of
   // a 3x4 matrix (rotation, then translation in the fourth column) taking a
   // bind-pose point to its posed place in the mesh's own coordinates.

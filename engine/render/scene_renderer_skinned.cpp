@@ -20,9 +20,10 @@ bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshO
   if (!geometry) return false;
   const int bones = geometry->GetPaletteSize();
   if (bones > kMaxSkinBones) return false;
-  // NextFrame has just posed it: judge it by the new pose's box. Its pieces
-  // share that box; their bind-pose boxes say nothing of the pose.
-  csBox3 box = mesh->GetWorldBoundingBox();
+  // NextFrame has just posed it: judge it by the box of this pose, tighter
+  // than the box of every pose it was culled by. Its pieces share that box;
+  // their bind-pose boxes say nothing of the pose.
+  csBox3 box = csTransformBox(skinned->GetPoseBoundingBox(), mesh->GetMovable()->GetTransform());
   if (box.Empty() || !frustum.MayContain(box)) return true;
   const std::vector<csGpuPiece>& pieces = skins.Get(geometry);
   const std::vector<csRenderMesh>& sources = geometry->GetBindMeshes();

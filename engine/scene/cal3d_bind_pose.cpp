@@ -39,9 +39,6 @@ csSkinInfluences KeptInfluences(const std::vector<CalCoreSubmesh::Influence>& al
   return out;
 }
 
-// `box` with both corners multiplied by `s` (0 or more).
-csBox3 Scaled(const csBox3& box, float s) { return csBox3(box.Min() * s, box.Max() * s); }
-
 }  // namespace
 
 csCal3DBindPose::csCal3DBindPose(const csCal3DModel& model) {
@@ -81,19 +78,20 @@ void csCal3DBindPose::AddSubmesh(const csCal3DModel& model, int meshIndex, int s
     if (src.vectorInfluence.empty()) unbound = true;
     skin.push_back(KeptInfluences(src.vectorInfluence, boneCount));
     // Bounds count every influence, not only those the renderer keeps.
-    float sum = 0;
+    float positive = 0, negative = 0;
     for (const CalCoreSubmesh::Influence& i : src.vectorInfluence) {
-      sum += i.weight;
-      if (i.weight < 0) boundsFromBones = false;
-      if (i.weight > 0 && i.boneId >= 0 && i.boneId < boneCount)
+      (i.weight > 0 ? positive : negative) += std::fabs(i.weight);
+      if (i.weight != 0 && i.boneId >= 0 && i.boneId < boneCount)
         boxes[i.boneId].AddBoundingVertex(out.position);
     }
     if (src.vectorInfluence.empty()) {
       boxes[boneCount].AddBoundingVertex(out.position);
-      sum = 1.0f;
+      positive = 1.0f;
     }
-    minWeightSum = std::min(minWeightSum, sum);
-    maxWeightSum = std::max(maxWeightSum, sum);
+    minPositive = std::min(minPositive, positive);
+    maxPositive = std::max(maxPositive, positive);
+    minNegative = std::min(minNegative, negative);
+    maxNegative = std::max(maxNegative, negative);
   }
   for (const CalCoreSubmesh::Face& f : core->getVectorFace())
     for (CalIndex id : f.vertexId) piece.indices.push_back(static_cast<uint32_t>(id));
@@ -130,7 +128,8 @@ void csCal3DBindPose::FillPalette(CalSkeleton* skeleton, float* palette) const {
 
 csBox3 csCal3DBindPose::Bounds(const float* palette) const {
   // A posed vertex is its bones' moves of it, weighted: with weights that
-  // add up to one it lies within the hull of those bones' moved boxes.
+  // add up to one (none negative) it lies within the hull of those bones'
+  // moved boxes.
   csBox3 box;
   for (const BoneBox& bone : boneBoxes) {
     const float* p = palette + static_cast<size_t>(bone.entry) * kPaletteStride;
@@ -144,12 +143,16 @@ csBox3 csCal3DBindPose::Bounds(const float* palette) const {
     box.AddBoundingVertex(centre - half);
     box.AddBoundingVertex(centre + half);
   }
-  if (box.Empty() || (minWeightSum == 1.0f && maxWeightSum == 1.0f)) return box;
-  // Weights that add up to more or less than one push the vertex out from
-  // or in towards the origin by that factor.
-  csBox3 scaled = Scaled(box, std::max(minWeightSum, 0.0f));
-  csBox3 far = Scaled(box, std::max(maxWeightSum, 0.0f));
-  scaled.AddBoundingVertex(far.Min());
-  scaled.AddBoundingVertex(far.Max());
-  return scaled;
+  if (box.Empty() || (minPositive == 1.0f && maxPositive == 1.0f && maxNegative == 0.0f))
+    return box;
+  // Otherwise the vertex is p times a point of the box less n times
+  // another, p and n its total positive and negative weight: the extremes
+  // lie at the corners of their ranges.
+  csBox3 reach;
+  for (float p : {minPositive, maxPositive})
+    for (float n : {minNegative, maxNegative}) {
+      reach.AddBoundingVertex(box.Min() * p - box.Max() * n);
+      reach.AddBoundingVertex(box.Max() * p - box.Min() * n);
+    }
+  return reach;
 }

@@ -36,8 +36,6 @@ class csCal3DBindPose {
   std::vector<float> IdentityPalette() const;
   // Writes the bones of `skeleton`'s current state into `palette`.
   void FillPalette(CalSkeleton* skeleton, float* palette) const;
-  // Whether Bounds can be trusted: false when a weight is negative.
-  bool BoundsFromBones() const { return boundsFromBones; }
   // A box holding every vertex as `palette` poses it (empty without
   // vertices).
   csBox3 Bounds(const float* palette) const;
@@ -59,8 +57,10 @@ class csCal3DBindPose {
   int boneCount = 0;
   int paletteSize = 0;
   bool unbound = false;  // some vertex follows no bone
-  bool boundsFromBones = true;
-  // The range of a vertex's total weight: a posed vertex lies in the bones'
-  // boxes scaled by it (1 for models whose weights add up, as they should).
-  float minWeightSum = 1, maxWeightSum = 1;
+  // The ranges of a vertex's total positive and negative weight (1 and 0 in
+  // models whose weights add up, as they should): a posed vertex lies in
+  // the bones' moved boxes scaled by the first, less their scaling by the
+  // second.
+  float minPositive = 1, maxPositive = 1;
+  float minNegative = 0, maxNegative = 0;
 };

@@ -16,9 +16,11 @@ constexpr float kTeleportSpeed = 40.0f;
 constexpr float kStandingSpeed = 0.05f;
 constexpr float kMsPerSecond = 1000.0f;
 // A pose's box grows by this part of the bind pose's largest side on every
-// side: float rounding, and a frame of movement while the renderer culls by
-// the box of the pose it drew last.
-constexpr float kBoundsSlack = 0.02f;
+// side, for float rounding.
+constexpr float kBoundsSlack = 0.01f;
+// The box of every pose grows by this part of it on every side: blends of
+// animations may take limbs a little past where either animation has them.
+constexpr float kReachSlack = 0.05f;
 
 csBox3 Widened(const csBox3& box, float by) {
   if (box.Empty()) return box;
@@ -40,7 +42,10 @@ csSpriteCal3DFactory::csSpriteCal3DFactory(iObjectRegistry* reg, std::string fil
     : fileName(std::move(fileName)),
       model(std::move(model)),
       bind(this->model),
-      clock(csQueryRegistry<iVirtualClock>(reg)) {}
+      clock(csQueryRegistry<iVirtualClock>(reg)) {
+  reach = csCal3DReach(this->model, bind);
+  reach = Widened(reach, kReachSlack * LargestSide(reach));
+}
 
 csPtr<iMeshObject> csSpriteCal3DFactory::NewInstance() {
   return csPtr<iMeshObject>(new csSpriteCal3D(this));
@@ -137,16 +142,7 @@ void csSpriteCal3D::Pose() {
   bind.FillPalette(model->getSkeleton(), palette.data());
   posed = true;
   ++poseVersion;
-  if (bind.BoundsFromBones()) {
-    bounds = Widened(bind.Bounds(palette.data()), slack);
-    return;
-  }
-  // Negative weights defeat the bones' boxes: bound the posed vertices.
-  Skin();
-  bounds.StartBoundingBox();
-  for (const csRenderMesh& piece : meshes)
-    for (const csRenderVertex& v : piece.vertices) bounds.AddBoundingVertex(v.position);
-  bounds = Widened(bounds, slack);
+  bounds = Widened(bind.Bounds(palette.data()), slack);
 }
 
 void csSpriteCal3D::Skin() {

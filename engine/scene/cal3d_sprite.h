@@ -15,6 +15,7 @@
 #include "engine/scene/cal3d_animator.h"
 #include "engine/scene/cal3d_bind_pose.h"
 #include "engine/scene/cal3d_loader.h"
+#include "engine/scene/cal3d_reach.h"
 
 class csSpriteCal3DFactory
     : public scfImplementation<csSpriteCal3DFactory, iSpriteCal3DFactoryState, iSkinnedGeometry> {
@@ -36,12 +37,15 @@ class csSpriteCal3DFactory
 
   const csCal3DModel& Model() const { return model; }
   const csCal3DBindPose& BindPose() const { return bind; }
+  // The box of every pose the animations reach (with some room for blends).
+  const csBox3& Reach() const { return reach; }
   iVirtualClock* Clock() const { return clock; }
 
  private:
   std::string fileName;
   csCal3DModel model;
   csCal3DBindPose bind;
+  csBox3 reach;
   csRef<iVirtualClock> clock;
 };
 
@@ -51,16 +55,17 @@ class csSpriteCal3D
   explicit csSpriteCal3D(csSpriteCal3DFactory* factory);
   ~csSpriteCal3D() override;
 
-  // iMeshObject: the box of the pose last drawn (the bind pose before
-  // that); GetRenderMeshes skins on the CPU, and the geometry version
-  // counts poses.
-  csBox3 GetObjectBoundingBox() override { return bounds; }
+  // iMeshObject: the box of every pose; GetRenderMeshes skins on the CPU,
+  // and the geometry version counts poses.
+  csBox3 GetObjectBoundingBox() override { return factory->Reach(); }
   const std::vector<csRenderMesh>& GetRenderMeshes() override;
   uint32_t GetGeometryVersion() const override { return poseVersion; }
   void NextFrame(csTicks now, iMovable* movable) override;
 
   // iSkinnedMeshObject
   iSkinnedGeometry* GetSkinnedGeometry() override { return factory; }
+  // The box of the pose last drawn (the bind pose's before that).
+  csBox3 GetPoseBoundingBox() override { return bounds; }
   const float* GetBonePalette() override { return palette.data(); }
 
   // iSpriteCal3DState
