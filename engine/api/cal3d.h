@@ -1,5 +1,7 @@
 // Cal3D sprites: skeletal characters loaded from a Cal3D model (.cfg), one
-// animated instance per mesh, skinned on the CPU for the renderer.
+// animated instance per mesh, posed by the renderer's vertex shader (see
+// iSkinnedMeshObject in scene.h). A sprite's bounding box holds it in every
+// pose its animations reach, drawn or not.
 //
 //   csRef<iSpriteCal3DFactoryState> factory = csLoadSpriteCal3DFactory(reg,
 //   "/this/model/kelvox.cfg"); csRef<iMeshObject> sprite = factory->NewInstance();

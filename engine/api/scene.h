@@ -143,6 +143,48 @@ struct iMeshObject : public virtual iBase {
   virtual void NextFrame(csTicks now, iMovable* movable) = 0;
 };
 
+// ---- Skinned meshes ---------------------------------------------------------
+
+// Bones a vertex follows at most when the renderer poses it.
+inline constexpr int kMaxBonesPerVertex = 4;
+
+// The bones a vertex follows: its posed place is the sum over them of the
+// weight times the vertex moved by that bone (unused slots weigh 0). Bones
+// are palette entries (iSkinnedMeshObject::GetBonePalette).
+struct csSkinInfluences {
+  uint16_t bone[kMaxBonesPerVertex] = {0, 0, 0, 0};
+  float weight[kMaxBonesPerVertex] = {0, 0, 0, 0};
+};
+
+// A skeletal model's geometry in its bind pose with every vertex's bones,
+// shared by all instances of the model: they differ only in their bones.
+struct iSkinnedGeometry : public virtual iBase {
+  SCF_INTERFACE(iSkinnedGeometry, 1, 0, 0)
+  // The pieces, unposed, in the order the instances' GetRenderMeshes has
+  // them, and each piece's influences, one a vertex.
+  virtual const std::vector<csRenderMesh>& GetBindMeshes() = 0;
+  virtual const std::vector<std::vector<csSkinInfluences>>& GetInfluences() = 0;
+  // Entries in every instance's bone palette.
+  virtual int GetPaletteSize() const = 0;
+};
+
+// A mesh object posed by a skeleton. The renderer may draw the shared bind
+// pose and move the vertices itself by the bone palette of the current pose
+// (valid after NextFrame), instead of asking GetRenderMeshes for vertices
+// posed on the CPU, which such an object works out only when asked. Its
+// object bounding box holds every pose it may take; GetPoseBoundingBox
+// holds the current one, more tightly.
+struct iSkinnedMeshObject : public virtual iMeshObject {
+  SCF_INTERFACE_EXTENDS(iSkinnedMeshObject, iMeshObject, 1, 0, 0)
+  virtual iSkinnedGeometry* GetSkinnedGeometry() = 0;
+  virtual csBox3 GetPoseBoundingBox() = 0;
+  // GetPaletteSize() bones of the current pose, 12 floats each: the rows of
+  // a 3x4 matrix (rotation, then translation in the fourth column) taking a
+  // bind-pose point to its posed place in the mesh's own coordinates.
+  // Normals take its 3x3 part.
+  virtual const float* GetBonePalette() = 0;
+};
+
 // Static geometry: triangle meshes with materials, including heightmap
 // terrain. Made by iEngine::CreateStaticMeshObject and filled before the
 // mesh wrapper is created.

@@ -52,6 +52,9 @@ void Fill(GLenum target, size_t& capacity, size_t bytes, const void* data, bool 
 
 }  // namespace
 
+void csCreateGpuPiece(csGpuPiece& piece) { CreatePiece(piece); }
+void csDeleteGpuPiece(csGpuPiece& piece) { DeletePiece(piece); }
+
 // ---- Textures -------------------------------------------------------------------
 
 GLuint csTextureCache::White() {

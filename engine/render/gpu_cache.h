@@ -25,6 +25,12 @@ struct csGpuPiece {
   bool HasLod() const { return lodNear > 0 || lodFar < std::numeric_limits<float>::max(); }
 };
 
+// Makes the GL objects of a piece, with the attributes of csRenderVertex
+// (slots 0 to 3) set up in its vertex array, which is left bound; and gives
+// them back.
+void csCreateGpuPiece(csGpuPiece& piece);
+void csDeleteGpuPiece(csGpuPiece& piece);
+
 struct csGpuMesh {
   csWeakRef<iMeshObject> source;  // cleared when the mesh object dies
   uint32_t version = 0;

@@ -54,6 +54,8 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   if (features & kSpecular) prelude += "#define SPECULAR\n";
   if (features & kVertexLit) prelude += "#define VERTEX_LIT\n";
   if (features & kBillboard) prelude += "#define BILLBOARD\n";
+  if (features & kSkinned)
+    prelude += "#define SKINNED\n#define MAX_BONES " + std::to_string(kMaxSkinBones) + "\n";
   prelude += kSurfaceLighting;
   if (!p.program.Build("surface", kSurfaceVertexShader, kSurfaceFragmentShader, error, prelude)) {
     glFailed = true;
@@ -64,7 +66,7 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   p.u = {u("uModel"),     u("uViewProj"), u("uTexture"),    u("uDetail"),   u("uDetailTiling"),
          u("uBaseColor"), u("uSpecular"), u("uEye"),        u("uAmbient"),  u("uSunDir"),
          u("uSunColor"),  u("uLightPos"), u("uLightColor"), u("uFogColor"), u("uFogRange"),
-         u("uViewRight"), u("uViewUp")};
+         u("uViewRight"), u("uViewUp"),   u("uBones")};
   p.frameSet = 0;
   return &p;
 }
@@ -72,6 +74,7 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
 void csSceneRenderer::Release() {
   ReleaseTarget();
   meshes.Release();
+  skins.Release();
   textures.Release();
   for (SurfaceProgram& p : surfaces) p.program.Destroy();
   sky.Release();
@@ -122,6 +125,7 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   ++frame;
   // What died since the last frame gives its GL objects back.
   meshes.Prune();
+  skins.Prune();
   textures.Prune();
 
   // Scaled drawing goes to an off-screen target first; without one (or at
@@ -237,6 +241,7 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
       box = mesh->GetWorldBoundingBox();
       if (box.Empty() || !frustum.MayContain(box)) continue;
     }
+    if (CollectSkinned(sector, mesh, object, frustum, eye, fog)) continue;
     const csGpuMesh& gpu = meshes.Get(object);
     const std::vector<csRenderMesh>& sources = object->GetRenderMeshes();
     const csReversibleTransform& t = mesh->GetMovable()->GetTransform();
@@ -356,6 +361,7 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, std::string&
         glUniform4fv(u.lightPos, lights.count, lights.pos);
         glUniform3fv(u.lightColor, lights.count, lights.color);
       }
+      if (item.bones) glUniform4fv(u.bones, item.boneCount * 3, item.bones);
     }
     const csRenderMaterial& mat = *item.material;
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);

@@ -19,6 +19,7 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
 #include "engine/render/scene_shaders.h"
+#include "engine/render/skin_cache.h"
 #include "engine/render/sky_renderer.h"
 
 class csSceneRenderer {
@@ -36,6 +37,13 @@ class csSceneRenderer {
             csTicks now, std::string& error);
   void Release();
 
+  // Whether skeletal meshes are posed by the vertex shader (the default) or
+  // skinned on the CPU, for every renderer: the CPU path is the fallback
+  // for models with too many bones, and benchmarks and tests compare the
+  // two.
+  static void SetGpuSkinning(bool on);
+  static bool GpuSkinning();
+
  private:
   // Shader features, one bit each, and above them the number of point
   // lights; a program is built per combination used.
@@ -46,7 +54,8 @@ class csSceneRenderer {
     kSpecular = 8,
     kVertexLit = 16,
     kBillboard = 32,
-    kLightShift = 6,
+    kSkinned = 64,
+    kLightShift = 7,
     kVariants = (kMaxPointLightsPerMesh + 1) << kLightShift
   };
 
@@ -54,6 +63,7 @@ class csSceneRenderer {
     GLint model, viewProj, texture, detail, detailTiling, baseColor, specular, eye, ambient, sunDir,
         sunColor, lightPos, lightColor, fogColor, fogRange;
     GLint viewRight, viewUp;  // billboards
+    GLint bones;              // skinned meshes
   };
   struct SurfaceProgram {
     csGLProgram program;
@@ -73,12 +83,18 @@ class csSceneRenderer {
     const csRenderMaterial* material;
     float distance2;  // from the eye, for the drawing order
     unsigned variant;
-    int lights;  // index into meshLights
+    int lights;                    // index into meshLights
+    const float* bones = nullptr;  // the mesh's bone palette when skinned
+    int boneCount = 0;
   };
 
   bool EnsureGL(std::string& error);
   SurfaceProgram* Variant(unsigned features, std::string& error);
   void Collect(iSector* sector, const csFrustum& frustum, const csVector3& eye, csTicks now);
+  // Queues a skeletal mesh that the vertex shader can pose (its NextFrame
+  // done); false, queueing nothing, when the mesh must go the CPU way.
+  bool CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshObject* object,
+                      const csFrustum& frustum, const csVector3& eye, unsigned fog);
   void PickLights(iSector* sector, const csBox3& worldBox, LightSet& out);
   void SetSectorUniforms(SurfaceProgram& p);
   bool DrawItems(const std::vector<DrawItem>& items, std::string& error);
@@ -95,6 +111,7 @@ class csSceneRenderer {
   csTextureCache textures;
   csMeshCache meshes;
   csBillboardOrder billboardOrder;
+  csSkinCache skins;
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> blended;
   std::vector<LightSet> meshLights;

@@ -3,15 +3,21 @@
 
 // Point lights a surface is lit by at most; the nearest win.
 inline constexpr int kMaxPointLightsPerMesh = 4;
+// Bones a skinned mesh may have to be posed by the vertex shader: three
+// vec4 uniforms each, well inside the 1024 components every GL 3.3 vertex
+// stage has. Models with more are skinned on the CPU.
+inline constexpr int kMaxSkinBones = 64;
 
 // The surface shaders are built in variants: the renderer puts a line of
 // #defines in front of the source for the features a piece needs
-// (POINT_LIGHTS n, DETAIL, FOG, UNLIT, SPECULAR, VERTEX_LIT, BILLBOARD), so pixels pay
-// only for those. The number of point lights is fixed per variant: a loop of
-// constant length is unrolled, which software rasterisers run much faster
-// than a loop whose length comes from a uniform. VERTEX_LIT works light and
-// fog out per vertex, for pieces whose vertices are dense enough. BILLBOARD
-// turns particle quads to face the eye (csRenderMesh::billboards).
+// (POINT_LIGHTS n, DETAIL, FOG, UNLIT, SPECULAR, VERTEX_LIT, BILLBOARD, SKINNED), so
+// pixels pay only for those. The number of point lights is fixed per variant: a
+// loop of constant length is unrolled, which software rasterisers run much
+// faster than a loop whose length comes from a uniform. VERTEX_LIT works light
+// and fog out per vertex, for pieces whose vertices are dense enough.
+// BILLBOARD turns particle quads to face the eye (csRenderMesh::billboards).
+// SKINNED poses a bind-pose vertex by its bones (up to four) from a palette of
+// MAX_BONES 3x4 matrices, set per mesh.
 
 // Light and fog, shared by both stages (after the #defines, before each
 // stage's source): per pixel the fragment stage calls them, VERTEX_LIT the
@@ -65,6 +71,11 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
+#ifdef SKINNED
+layout(location = 4) in uvec4 aBones;
+layout(location = 5) in vec4 aWeights;
+uniform vec4 uBones[MAX_BONES * 3];  // each bone's rows: rotation | translation
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 #ifdef BILLBOARD
@@ -82,13 +93,28 @@ out vec3 vWorld;
 out vec3 vNormal;
 #endif
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
+  vec4 local = vec4(aPos, 1.0);
+  vec3 localNormal = aNormal;
+#ifdef SKINNED
+  // The weighted sum of the bones' matrices moves the vertex as the sum of
+  // each bone's move of it would.
+  vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
+  for (int i = 0; i < 4; ++i) {
+    int b = int(aBones[i]) * 3;
+    r0 += aWeights[i] * uBones[b];
+    r1 += aWeights[i] * uBones[b + 1];
+    r2 += aWeights[i] * uBones[b + 2];
+  }
+  local = vec4(dot(r0, local), dot(r1, local), dot(r2, local), 1.0);
+  localNormal = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
+#endif
+  vec4 world = uModel * local;
 #ifdef BILLBOARD
   // A particle's corner: its centre moved along the view's right and up.
   world.xyz += uViewRight * aNormal.x + uViewUp * aNormal.y;
 #endif
   // Rigid transforms only: the rotation part turns normals too.
-  vec3 normal = mat3(uModel) * aNormal;
+  vec3 normal = mat3(uModel) * localNormal;
   vUV = aUV;
   vColor = aColor;
 #ifdef VERTEX_LIT

@@ -12,9 +12,6 @@
 
 namespace {
 
-// The bind pose's box grows by this part of its largest side on every side,
-// so that raised arms and tucked legs stay inside it.
-constexpr float kBoundsMargin = 0.1f;
 // Cal3D's colour channels run to 255; surfaces take 0 to 1.
 constexpr float kChannelMax = 255.0f;
 // How much of a material's specular colour becomes the highlight strength.
@@ -147,23 +144,14 @@ bool csLoadCal3DModel(iObjectRegistry* reg, const std::string& cfgPath, csCal3DM
 
   if (cfg.scale != 1.0f) out.core->scale(cfg.scale);
 
-  csBox3 bind;
   for (int id : out.meshIds) {
     CalCoreMesh* mesh = out.core->getCoreMesh(id);
     for (int s = 0; s < mesh->getCoreSubmeshCount(); ++s) {
       CalCoreSubmesh* sub = mesh->getCoreSubmesh(s);
-      for (const CalCoreSubmesh::Vertex& v : sub->getVectorVertex())
-        bind.AddBoundingVertex({v.position.x, v.position.y, v.position.z});
       out.vertexCount += sub->getVectorVertex().size();
       out.triangleCount += sub->getVectorFace().size();
     }
   }
-  if (!bind.Empty()) {
-    csVector3 size = bind.GetSize();
-    float margin = kBoundsMargin * std::max({size.x, size.y, size.z});
-    bind = csBox3(bind.Min() - csVector3(margin), bind.Max() + csVector3(margin));
-  }
-  out.bounds = bind;
   return true;
 }
 

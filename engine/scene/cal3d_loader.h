@@ -30,8 +30,6 @@ struct csCal3DModel {
   std::vector<std::string> animationNames;
   // Surfaces by core material id.
   std::vector<csRenderMaterial> materials;
-  // The bind pose's bounds, widened so that animated limbs stay inside.
-  csBox3 bounds;
   size_t vertexCount = 0;
   size_t triangleCount = 0;
 };

@@ -15,6 +15,23 @@ constexpr float kTeleportSpeed = 40.0f;
 // Below this the character is standing.
 constexpr float kStandingSpeed = 0.05f;
 constexpr float kMsPerSecond = 1000.0f;
+// A pose's box grows by this part of the bind pose's largest side on every
+// side, for float rounding.
+constexpr float kBoundsSlack = 0.01f;
+// The box of every pose grows by this part of it on every side: blends of
+// animations may take limbs a little past where either animation has them.
+constexpr float kReachSlack = 0.05f;
+
+csBox3 Widened(const csBox3& box, float by) {
+  if (box.Empty()) return box;
+  return csBox3(box.Min() - csVector3(by, by, by), box.Max() + csVector3(by, by, by));
+}
+
+float LargestSide(const csBox3& box) {
+  if (box.Empty()) return 0;
+  csVector3 size = box.GetSize();
+  return std::max({size.x, size.y, size.z});
+}
 
 }  // namespace
 
@@ -24,7 +41,11 @@ csSpriteCal3DFactory::csSpriteCal3DFactory(iObjectRegistry* reg, std::string fil
                                            csCal3DModel model)
     : fileName(std::move(fileName)),
       model(std::move(model)),
-      clock(csQueryRegistry<iVirtualClock>(reg)) {}
+      bind(this->model),
+      clock(csQueryRegistry<iVirtualClock>(reg)) {
+  reach = csCal3DReach(this->model, bind);
+  reach = Widened(reach, kReachSlack * LargestSide(reach));
+}
 
 csPtr<iMeshObject> csSpriteCal3DFactory::NewInstance() {
   return csPtr<iMeshObject>(new csSpriteCal3D(this));
@@ -51,13 +72,18 @@ csPtr<iSpriteCal3DFactoryState> csLoadSpriteCal3DFactory(iObjectRegistry* reg,
 csSpriteCal3D::csSpriteCal3D(csSpriteCal3DFactory* f)
     : factory(f),
       model(std::make_unique<CalModel>(f->Model().core.get())),
-      animator(model.get(), f->Model().animationNames) {
+      animator(model.get(), f->Model().animationNames),
+      palette(f->BindPose().IdentityPalette()) {
   for (int id : factory->Model().meshIds) model->attachMesh(id);
   model->setMaterialSet(0);
   // Skinning goes straight into the render geometry; Cal3D's own copy of
   // every vertex (for springs, which these models do not use) would only
   // cost memory.
   model->disableInternalData();
+  const csCal3DBindPose& bind = factory->BindPose();
+  bounds = bind.Bounds(palette.data());
+  slack = kBoundsSlack * LargestSide(bounds);
+  bounds = Widened(bounds, slack);
 }
 
 csSpriteCal3D::~csSpriteCal3D() = default;
@@ -101,59 +127,36 @@ void csSpriteCal3D::MeasureGroundSpeed(csTicks now, iMovable* movable) {
 void csSpriteCal3D::NextFrame(csTicks now, iMovable* movable) {
   MeasureGroundSpeed(now, movable);
   CatchUp(now);
-  if (!built) BuildGeometry();
-  animator.Pose();
-  Skin();
+  Pose();
 }
 
 const std::vector<csRenderMesh>& csSpriteCal3D::GetRenderMeshes() {
-  if (!built) {
-    BuildGeometry();
-    animator.Pose();
-    Skin();
-  }
+  if (!posed) Pose();
+  if (!skinned || skinnedVersion != poseVersion) Skin();
   return meshes;
 }
 
-void csSpriteCal3D::BuildGeometry() {
-  built = true;
-  const csCal3DModel& data = factory->Model();
-  CalRenderer* renderer = model->getRenderer();
+void csSpriteCal3D::Pose() {
   animator.Pose();
-  if (!renderer->beginRendering()) return;
-  size_t largest = 0;
-  std::vector<float> uv;
-  std::vector<CalIndex> faces;
-  for (int m = 0; m < renderer->getMeshCount(); ++m) {
-    for (int s = 0; s < renderer->getSubmeshCount(m); ++s) {
-      if (!renderer->selectMeshSubmesh(m, s)) continue;
-      const int vertexCount = renderer->getVertexCount();
-      const int faceCount = renderer->getFaceCount();
-      csRenderMesh piece;
-      piece.vertices.resize(static_cast<size_t>(std::max(vertexCount, 0)));
-      uv.assign(piece.vertices.size() * 2, 0.0f);
-      if (renderer->getMapCount() > 0) renderer->getTextureCoordinates(0, uv.data());
-      for (size_t v = 0; v < piece.vertices.size(); ++v)
-        piece.vertices[v].uv = csVector2(uv[v * 2], uv[v * 2 + 1]);
-      faces.assign(static_cast<size_t>(std::max(faceCount, 0)) * 3, 0);
-      int written = renderer->getFaces(faces.data());
-      piece.indices.assign(faces.begin(), faces.begin() + std::max(written, 0) * 3);
-      // The submesh's material: its thread in material set 0.
-      CalCoreSubmesh* core = data.core->getCoreMesh(data.meshIds[m])->getCoreSubmesh(s);
-      int material = data.core->getCoreMaterialId(core->getCoreMaterialThreadId(), 0);
-      if (material >= 0 && static_cast<size_t>(material) < data.materials.size())
-        piece.material = data.materials[material];
-      largest = std::max(largest, piece.vertices.size());
-      meshes.push_back(std::move(piece));
-      parts.push_back({m, s});
-    }
-  }
-  renderer->endRendering();
-  scratch.assign(largest * 6, 0.0f);
+  const csCal3DBindPose& bind = factory->BindPose();
+  bind.FillPalette(model->getSkeleton(), palette.data());
+  posed = true;
+  ++poseVersion;
+  bounds = Widened(bind.Bounds(palette.data()), slack);
 }
 
 void csSpriteCal3D::Skin() {
+  const csCal3DBindPose& bind = factory->BindPose();
+  if (!skinned) {
+    meshes = bind.Meshes();
+    size_t largest = 0;
+    for (const csRenderMesh& piece : meshes) largest = std::max(largest, piece.vertices.size());
+    scratch.assign(largest * 6, 0.0f);
+  }
+  skinned = true;
+  skinnedVersion = poseVersion;
   CalRenderer* renderer = model->getRenderer();
+  const std::vector<csCal3DBindPose::Part>& parts = bind.Parts();
   if (parts.empty() || !renderer->beginRendering()) return;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (!renderer->selectMeshSubmesh(parts[i].mesh, parts[i].submesh)) continue;
@@ -167,7 +170,6 @@ void csSpriteCal3D::Skin() {
     }
   }
   renderer->endRendering();
-  ++version;
 }
 
 bool csSpriteCal3D::SetAnimCycle(const char* name, float weight) {

@@ -1,6 +1,9 @@
-// The Cal3D mesh kind: a factory holding a loaded model, and sprites, each
-// an animated instance of it skinned on the CPU into the render geometry
-// the renderer draws. Engine-internal: others use engine/api/cal3d.h.
+// The Cal3D mesh kind: a factory holding a loaded model and its bind pose,
+// shared by sprites, each an animated instance of it. A drawn sprite poses
+// its skeleton and hands the renderer the bone palette; it skins its
+// vertices on the CPU only when someone asks for them (the renderer's
+// fallback for models with more bones than its shaders take). Engine-internal:
+// others use engine/api/cal3d.h.
 #pragma once
 
 #include <memory>
@@ -10,10 +13,12 @@
 #include "engine/api/cal3d.h"
 #include "engine/api/clock.h"
 #include "engine/scene/cal3d_animator.h"
+#include "engine/scene/cal3d_bind_pose.h"
 #include "engine/scene/cal3d_loader.h"
+#include "engine/scene/cal3d_reach.h"
 
 class csSpriteCal3DFactory
-    : public scfImplementation<csSpriteCal3DFactory, iSpriteCal3DFactoryState> {
+    : public scfImplementation<csSpriteCal3DFactory, iSpriteCal3DFactoryState, iSkinnedGeometry> {
  public:
   csSpriteCal3DFactory(iObjectRegistry* reg, std::string fileName, csCal3DModel model);
 
@@ -23,25 +28,45 @@ class csSpriteCal3DFactory
   size_t GetVertexCount() const override { return model.vertexCount; }
   size_t GetTriangleCount() const override { return model.triangleCount; }
 
+  // iSkinnedGeometry
+  const std::vector<csRenderMesh>& GetBindMeshes() override { return bind.Meshes(); }
+  const std::vector<std::vector<csSkinInfluences>>& GetInfluences() override {
+    return bind.Influences();
+  }
+  int GetPaletteSize() const override { return bind.PaletteSize(); }
+
   const csCal3DModel& Model() const { return model; }
+  const csCal3DBindPose& BindPose() const { return bind; }
+  // The box of every pose the animations reach (with some room for blends).
+  const csBox3& Reach() const { return reach; }
   iVirtualClock* Clock() const { return clock; }
 
  private:
   std::string fileName;
   csCal3DModel model;
+  csCal3DBindPose bind;
+  csBox3 reach;
   csRef<iVirtualClock> clock;
 };
 
-class csSpriteCal3D : public scfImplementation<csSpriteCal3D, iMeshObject, iSpriteCal3DState> {
+class csSpriteCal3D
+    : public scfImplementation<csSpriteCal3D, iSkinnedMeshObject, iSpriteCal3DState> {
  public:
   explicit csSpriteCal3D(csSpriteCal3DFactory* factory);
   ~csSpriteCal3D() override;
 
-  // iMeshObject
-  csBox3 GetObjectBoundingBox() override { return factory->Model().bounds; }
+  // iMeshObject: the box of every pose; GetRenderMeshes skins on the CPU,
+  // and the geometry version counts poses.
+  csBox3 GetObjectBoundingBox() override { return factory->Reach(); }
   const std::vector<csRenderMesh>& GetRenderMeshes() override;
-  uint32_t GetGeometryVersion() const override { return version; }
+  uint32_t GetGeometryVersion() const override { return poseVersion; }
   void NextFrame(csTicks now, iMovable* movable) override;
+
+  // iSkinnedMeshObject
+  iSkinnedGeometry* GetSkinnedGeometry() override { return factory; }
+  // The box of the pose last drawn (the bind pose's before that).
+  csBox3 GetPoseBoundingBox() override { return bounds; }
+  const float* GetBonePalette() override { return palette.data(); }
 
   // iSpriteCal3DState
   bool SetAnimCycle(const char* name, float weight) override;
@@ -55,29 +80,30 @@ class csSpriteCal3D : public scfImplementation<csSpriteCal3D, iMeshObject, iSpri
   float GetGroundSpeed() const override { return animator.GroundSpeed(); }
 
  private:
-  // One submesh of the model drawn as one render mesh.
-  struct Part {
-    int mesh, submesh;
-  };
-
   // Runs the animations up to `now` (virtual clock milliseconds).
   void CatchUp(csTicks now);
   void CatchUpToClock();
   // Measures how fast the mesh moves over the ground since the last frame.
   void MeasureGroundSpeed(csTicks now, iMovable* movable);
-  // Fills the render meshes the first time they are needed.
-  void BuildGeometry();
-  // Writes the posed vertices and normals into the render meshes.
+  // Puts the skeleton in the current blend of animations: palette, bounds.
+  void Pose();
+  // Writes the posed vertices and normals into the render meshes, which are
+  // copied from the bind pose the first time.
   void Skin();
 
   csRef<csSpriteCal3DFactory> factory;
   std::unique_ptr<CalModel> model;
   csCal3DAnimator animator;
-  std::vector<Part> parts;
+  std::vector<float> palette;
+  csBox3 bounds;
+  float slack = 0;  // how far the box reaches past the posed vertices
+  uint32_t poseVersion = 0;
+  bool posed = false;
+  // The CPU-skinned copy, made on first request.
   std::vector<csRenderMesh> meshes;
   std::vector<float> scratch;  // positions and normals of one submesh
-  uint32_t version = 0;
-  bool built = false;
+  uint32_t skinnedVersion = 0;
+  bool skinned = false;
 
   bool timeStarted = false;
   csTicks animatedTo = 0;

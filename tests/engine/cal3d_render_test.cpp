@@ -1,9 +1,21 @@
 // A Cal3D sprite drawn by the real renderer on the off-screen driver: the
-// character shows where it stands, and its animation reaches the screen.
+// character shows where it stands, and its animation reaches the screen;
+// posed by the vertex shader it looks as skinned on the CPU, each instance
+// in its own pose, and a model with too many bones for the shader still
+// poses right.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
 
 #include "engine/api/cal3d.h"
 #include "engine/api/clock.h"
+#include "engine/api/vfs.h"
+#include "engine/render/scene_renderer.h"
+#include "engine/render/skin_cache.h"
+#include "tests/engine/cal3d_tiny_model.h"
 #include "tests/engine/render3d_env.h"
 
 namespace {
@@ -70,6 +82,167 @@ TEST_F(Cal3DRenderTest, AnimationReachesTheScreen) {
   const auto& now = object->GetRenderMeshes()[0].vertices;
   for (size_t i = 0; i < now.size(); ++i) moved += (now[i].position - first[i]).Norm() > 0.01f;
   EXPECT_GT(moved, now.size() / 10) << "legs and arms swing between the two frames";
+}
+
+// ---- Skinning in the vertex shader ------------------------------------------
+
+// A channel difference this small is rounding, not a different picture.
+constexpr int kChannelTolerance = 16;
+
+// Skinning by the vertex shader on or off for one scope.
+class GpuSkinning {
+ public:
+  explicit GpuSkinning(bool on) : was(csSceneRenderer::GpuSkinning()) {
+    csSceneRenderer::SetGpuSkinning(on);
+  }
+  ~GpuSkinning() { csSceneRenderer::SetGpuSkinning(was); }
+
+ private:
+  bool was;
+};
+
+int DifferingPixels(const Frame& a, const Frame& b) {
+  if (a.w != b.w || a.h != b.h) return a.w * a.h;
+  int n = 0;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) {
+      Rgb3 p = a.At(x, y), q = b.At(x, y);
+      int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+      n += d > kChannelTolerance;
+    }
+  return n;
+}
+
+// Two instances of one model: the first plays `cycle`, the second stands
+// in its bind pose beside it.
+struct SkinnedScene {
+  const char* label;
+  int fillerBones;  // tiny model only: bones between its body and its arm
+  bool kelvox;      // the player's model instead of the tiny one
+  const char* cycle;
+  int frames;  // of the cycle before the pictures
+  csVector3 first, second, eye, target;
+};
+
+void PrintTo(const SkinnedScene& scene, std::ostream* os) { *os << scene.label; }
+
+class Cal3DShaderSkinningTest : public ::testing::TestWithParam<SkinnedScene> {
+ protected:
+  void SetUp() override {
+    if (!window.IsOpen()) GTEST_SKIP() << window.WhyNot();
+    clock = csRef<iVirtualClock>(csCreateVirtualClock(kStepMs));
+    window.env.reg->Register(clock, "iVirtualClock");
+    iSector* sector = window.engine->CreateSector("Scene");
+    sector->SetSun({-0.3f, -1, -0.5f}, {1, 1, 1});
+    sector->SetAmbient({0.4f, 0.4f, 0.4f});
+    const SkinnedScene& p = GetParam();
+    iCamera* camera = window.view->GetCamera();
+    camera->SetSector(sector);
+    camera->SetPosition(p.eye);
+    camera->LookAt(p.target);
+    std::string cfg = "/this/model/kelvox.cfg";
+    if (!p.kelvox) {
+      tiny = std::make_unique<TinyCal3DModel>(true, p.fillerBones);
+      ASSERT_TRUE(window.vfs->Mount("/tiny", tiny->Dir().c_str()));
+      cfg = "/tiny/tiny.cfg";
+    }
+    factory = csLoadSpriteCal3DFactory(window.env.reg, cfg.c_str());
+    ASSERT_TRUE(factory.IsValid());
+    for (const csVector3& pos : {p.first, p.second}) {
+      csRef<iMeshObject> sprite(factory->NewInstance());
+      meshes.push_back(
+          csRef<iMeshWrapper>(window.engine->CreateMeshWrapper(sprite, "sprite", sector, pos)));
+    }
+  }
+
+  SceneWindow window{kWidth, kHeight};
+  csRef<iVirtualClock> clock;
+  std::unique_ptr<TinyCal3DModel> tiny;
+  csRef<iSpriteCal3DFactoryState> factory;
+  std::vector<csRef<iMeshWrapper>> meshes;
+};
+
+TEST_P(Cal3DShaderSkinningTest, LooksAsSkinnedOnTheCpu) {
+  const SkinnedScene& p = GetParam();
+  GpuSkinning gpu(true);
+  Frame unposed = window.Draw();
+  csRef<iSpriteCal3DState> state = scfQueryInterface<iSpriteCal3DState>(meshes[0]->GetMeshObject());
+  ASSERT_TRUE(state->SetAnimCycle(p.cycle, 1.0f));
+  for (int i = 0; i < p.frames; ++i) {
+    clock->Advance();
+    window.Draw();
+  }
+  // Same time, same pose: drawn once each way.
+  Frame shader = window.Draw();
+  Frame cpu;
+  {
+    GpuSkinning off(false);
+    cpu = window.Draw();
+  }
+  const int moved = DifferingPixels(unposed, cpu);
+  const int apart = DifferingPixels(shader, cpu);
+  EXPECT_GT(moved, kWidth * kHeight / 100) << "the pose shows on the screen";
+  EXPECT_LE(apart, kWidth * kHeight / 200) << "the shader's pose matches the CPU's";
+  EXPECT_LT(apart * 10, moved);
+  if (HasFailure()) {
+    window.Save(unposed, std::string("skinning-") + p.label + "-unposed.png");
+    window.Save(shader, std::string("skinning-") + p.label + "-shader.png");
+    window.Save(cpu, std::string("skinning-") + p.label + "-cpu.png");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, Cal3DShaderSkinningTest,
+    ::testing::Values(
+        // The walk raises the tiny model's arm 1.2 rad at half its second.
+        SkinnedScene{
+            "Tiny", 0, false, "walk", 50, {0.3f, 0, 0}, {-1.6f, 0, 0}, {0, 1, 2.6f}, {0, 1, 0}},
+        // Its arm is the 72nd bone, past what the shader takes: the CPU
+        // skins it, in either mode.
+        SkinnedScene{"TooManyBones",
+                     70,
+                     false,
+                     "walk",
+                     50,
+                     {0.3f, 0, 0},
+                     {-1.6f, 0, 0},
+                     {0, 1, 2.6f},
+                     {0, 1, 0}},
+        SkinnedScene{"Kelvox",
+                     0,
+                     true,
+                     "walk",
+                     30,
+                     {0.4f, 0, 0},
+                     {-0.4f, 0, 0},
+                     {0, 0.7f, 2.2f},
+                     {0, 0.6f, 0}}),
+    [](const ::testing::TestParamInfo<SkinnedScene>& info) {
+      return std::string(info.param.label);
+    });
+
+// The GPU copy of a model's bind pose: one, however often asked for, and
+// given back once the model is gone.
+TEST(Cal3DSkinCacheTest, OneCopyPerModelGoneWithIt) {
+  SceneWindow window(kWidth, kHeight);
+  if (!window.IsOpen()) GTEST_SKIP() << window.WhyNot();
+  csSkinCache cache;
+  {
+    csRef<iSpriteCal3DFactoryState> factory(
+        csLoadSpriteCal3DFactory(window.env.reg, "/this/model/kelvox.cfg"));
+    ASSERT_TRUE(factory.IsValid());
+    csRef<iSkinnedGeometry> geometry = scfQueryInterface<iSkinnedGeometry>(factory);
+    ASSERT_TRUE(geometry.IsValid());
+    const std::vector<csGpuPiece>& pieces = cache.Get(geometry);
+    EXPECT_EQ(&cache.Get(geometry), &pieces);
+    EXPECT_EQ(cache.Size(), 1u);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_NE(pieces[0].vao, 0u);
+    EXPECT_EQ(pieces[0].indexCount, 13976 * 3);
+  }
+  cache.Prune();
+  EXPECT_EQ(cache.Size(), 0u);
+  cache.Release();
 }
 
 }  // namespace

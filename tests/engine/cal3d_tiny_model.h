@@ -1,7 +1,9 @@
 // A tiny Cal3D model written with Cal3D's own saver into a temporary
 // directory: two bones (a body and an arm that animations swing), one
 // submesh of two quads, a material, the animations stand, walk, shoot and
-// jump, and the .cfg naming them. Files are XML or binary.
+// jump, and the .cfg naming them. Files are XML or binary. Filler bones
+// (moving nothing) may come between the body and the arm, making the arm
+// the last of a big skeleton.
 #pragma once
 
 #include <cal3d/cal3d.h>
@@ -24,7 +26,8 @@ class TinyCal3DModel {
   // The arm's tip in the bind pose; animations swing it about the shoulder.
   static constexpr float kArmTipX = 1.0f, kShoulderY = 1.0f;
 
-  explicit TinyCal3DModel(bool xml = true) : xml(xml) {
+  explicit TinyCal3DModel(bool xml = true, int fillerBones = 0)
+      : xml(xml), armBone(1 + fillerBones) {
     dir = std::filesystem::temp_directory_path() /
           ("kelvox-tiny-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::create_directories(dir);
@@ -36,6 +39,7 @@ class TinyCal3DModel {
   }
 
   std::string Dir() const { return dir.string(); }
+  int ArmBone() const { return armBone; }
   std::string Ext(char kind) const { return std::string(".") + (xml ? 'x' : 'c') + kind + 'f'; }
   // Rewrites one file with other bytes (to break it).
   void Overwrite(const std::string& name, const std::string& bytes) const {
@@ -71,6 +75,16 @@ class TinyCal3DModel {
     body->setRotationBoneSpace(CalQuaternion(0, 0, 0, 1));
     body->setCoreSkeleton(skeleton);
     int bodyId = skeleton->addCoreBone(body);
+    for (int i = 1; i < armBone; ++i) {
+      auto* filler = new CalCoreBone("filler" + std::to_string(i));
+      filler->setParentId(bodyId);
+      filler->setTranslation(CalVector(0, 0, 0));
+      filler->setRotation(CalQuaternion(0, 0, 0, 1));
+      filler->setTranslationBoneSpace(CalVector(0, 0, 0));
+      filler->setRotationBoneSpace(CalQuaternion(0, 0, 0, 1));
+      filler->setCoreSkeleton(skeleton);
+      body->addChildId(skeleton->addCoreBone(filler));
+    }
     auto* arm = new CalCoreBone("arm");
     arm->setParentId(bodyId);
     arm->setTranslation(CalVector(0, kShoulderY, 0));
@@ -87,8 +101,8 @@ class TinyCal3DModel {
   }
 
   // Two quads: the body from y 0 to 1 on bone 0, the arm from the shoulder
-  // out to x = kArmTipX on bone 1.
-  static CalCoreMesh* Mesh() {
+  // out to x = kArmTipX on the arm's bone.
+  CalCoreMesh* Mesh() const {
     auto* sub = new CalCoreSubmesh();
     const float quads[2][4][3] = {{{-0.2f, 0, 0}, {0.2f, 0, 0}, {0.2f, 1, 0}, {-0.2f, 1, 0}},
                                   {{0, kShoulderY - 0.1f, 0},
@@ -105,7 +119,7 @@ class TinyCal3DModel {
         v.normal = CalVector(0, 0, 1);
         v.collapseId = -1;
         v.faceCollapseCount = 0;
-        v.vectorInfluence.push_back({q, 1.0f});
+        v.vectorInfluence.push_back({q == 0 ? 0 : armBone, 1.0f});
         sub->setVertex(q * 4 + c, v);
         sub->setTextureCoordinate(q * 4 + c, 0,
                                   {c == 1 || c == 2 ? 1.0f : 0.0f, c >= 2 ? 0.0f : 1.0f});
@@ -137,12 +151,12 @@ class TinyCal3DModel {
 
   // The arm turns about Z from `from` to `to` radians and back (a loop) or
   // to `to` and back to the start (an action: it ends where it began).
-  static CalCoreAnimation* Animation(float duration, float to) {
+  CalCoreAnimation* Animation(float duration, float to) const {
     auto* anim = new CalCoreAnimation();
     anim->setDuration(duration);
     auto* track = new CalCoreTrack();
     track->create();
-    track->setCoreBoneId(1);
+    track->setCoreBoneId(armBone);
     const float times[3] = {0, duration / 2, duration};
     const float angles[3] = {0, to, 0};
     for (int k = 0; k < 3; ++k) {
@@ -181,5 +195,6 @@ class TinyCal3DModel {
   }
 
   bool xml;
+  int armBone;
   std::filesystem::path dir;
 };

@@ -1,0 +1,46 @@
+// The scene renderer's way with skeletal meshes: the model's bind pose,
+// uploaded once and shared by its instances, posed in the vertex shader by
+// each mesh's bone palette.
+#include "engine/render/scene_renderer.h"
+
+namespace {
+
+bool gpuSkinning = true;
+
+}  // namespace
+
+void csSceneRenderer::SetGpuSkinning(bool on) { gpuSkinning = on; }
+bool csSceneRenderer::GpuSkinning() { return gpuSkinning; }
+
+bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshObject* object,
+                                     const csFrustum& frustum, const csVector3& eye, unsigned fog) {
+  if (!gpuSkinning) return false;
+  csRef<iSkinnedMeshObject> skinned = scfQueryInterface<iSkinnedMeshObject>(object);
+  iSkinnedGeometry* geometry = skinned ? skinned->GetSkinnedGeometry() : nullptr;
+  if (!geometry) return false;
+  const int bones = geometry->GetPaletteSize();
+  if (bones > kMaxSkinBones) return false;
+  // NextFrame has just posed it: judge it by the box of this pose, tighter
+  // than the box of every pose it was culled by. Its pieces share that box;
+  // their bind-pose boxes say nothing of the pose.
+  csBox3 box = csTransformBox(skinned->GetPoseBoundingBox(), mesh->GetMovable()->GetTransform());
+  if (box.Empty() || !frustum.MayContain(box)) return true;
+  const std::vector<csGpuPiece>& pieces = skins.Get(geometry);
+  const std::vector<csRenderMesh>& sources = geometry->GetBindMeshes();
+  meshLights.emplace_back();
+  PickLights(sector, box, meshLights.back());
+  const int lights = static_cast<int>(meshLights.size() - 1);
+  const unsigned lit = static_cast<unsigned>(meshLights.back().count) << kLightShift;
+  const float distance2 = box.SquaredDistance(eye);
+  const float* palette = skinned->GetBonePalette();
+  for (size_t p = 0; p < pieces.size() && p < sources.size(); ++p) {
+    if (pieces[p].indexCount == 0) continue;
+    const csRenderMaterial& mat = sources[p].material;
+    unsigned variant = (mat.unlit ? (kUnlit | fog) : (lit | fog)) | kSkinned;
+    if (mat.detailTexture) variant |= kDetail;
+    if (!mat.unlit && mat.specular > 0) variant |= kSpecular;
+    DrawItem item{mesh, &pieces[p], &mat, distance2, variant, lights, palette, bones};
+    (mat.blend == csBlendMode::Opaque ? opaque : blended).push_back(item);
+  }
+  return true;
+}

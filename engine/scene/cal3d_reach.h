@@ -1,0 +1,12 @@
+// How far a Cal3D model reaches over all its animations: a box holding its
+// vertices in the bind pose and through every animation, each sampled over
+// its length. A sprite's bounding box, the same whether it is drawn or not,
+// so that culling and nearby searches never miss a raised arm or a jump.
+// Engine-internal.
+#pragma once
+
+#include "engine/api/math.h"
+#include "engine/scene/cal3d_bind_pose.h"
+#include "engine/scene/cal3d_loader.h"
+
+csBox3 csCal3DReach(const csCal3DModel& model, const csCal3DBindPose& bind);
