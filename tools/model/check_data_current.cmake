@@ -19,6 +19,8 @@ endforeach()
 file(GLOB_RECURSE committed RELATIVE "${DATA_DIR}" "${DATA_DIR}/*.cfg" "${DATA_DIR}/*.csf"
      "${DATA_DIR}/*.cmf" "${DATA_DIR}/*.crf" "${DATA_DIR}/*.caf" "${DATA_DIR}/*.xsf"
      "${DATA_DIR}/*.xmf" "${DATA_DIR}/*.xrf" "${DATA_DIR}/*.xaf" "${DATA_DIR}/*.png")
+# The particle systems' textures in particles/ are make_particles' own.
+list(FILTER committed EXCLUDE REGEX "^particles/")
 foreach(f IN LISTS committed)
   if(NOT EXISTS "${WORK_DIR}/${f}")
     message(FATAL_ERROR "${DATA_DIR}/${f} is not written by make_models any more: remove it")
