@@ -139,7 +139,10 @@ struct iMeshObject : public virtual iBase {
   virtual uint32_t GetGeometryVersion() const = 0;
   // Called once per drawn frame, before GetRenderMeshes, for meshes that are
   // about to be drawn: animation, skinning, particle motion. `now` is the
-  // virtual clock's current time in milliseconds.
+  // virtual clock's current time in milliseconds. Particle meshes are also
+  // called every frame by the engine, drawn or not (iEngine::AdvanceParticles),
+  // so a second call with the same `now` must change nothing but what a move
+  // of the mesh since needs.
   virtual void NextFrame(csTicks now, iMovable* movable) = 0;
 };
 
