@@ -1,0 +1,244 @@
+// The upright capsule's exact queries: closed-form answers for single
+// triangles, and the collide system's sweeps and overlaps through them
+// against Bullet's own general algorithms on the same worlds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "collide_world.h"
+#include "engine/collide/capsule_triangle.h"
+#include "engine/collide/collide_system.h"
+
+namespace {
+
+// The player's capsule: radius 0.25, 1.2 tall, so the core is 0.7 long.
+const csUprightCapsule kCapsule{0.35f, 0.25f};
+// Bullet's sweeps stop within this of the contact.
+constexpr btScalar kCastGap = 1e-3f;
+
+struct Triangle {
+  btVector3 v[3];
+};
+
+// A wide floor at y = 0, a wall in the plane x = 1 facing -X, and a ledge:
+// floor up to x = 0 only, its edge along Z.
+const Triangle kFloor{{{-10, 0, -10}, {-10, 0, 20}, {20, 0, -10}}};
+const Triangle kWall{{{1, -5, -5}, {1, 5, -5}, {1, 0, 10}}};
+const Triangle kLedge{{{0, 0, -5}, {-10, 0, 0}, {0, 0, 5}}};
+
+struct CastCase {
+  const char* label;
+  Triangle triangle;
+  btVector3 from, motion;
+  csCastOutcome outcome;
+  // On a hit: how far along the motion, and the normal.
+  float fraction;
+  btVector3 normal;
+};
+
+class CapsuleCastTest : public ::testing::TestWithParam<CastCase> {};
+
+TEST_P(CapsuleCastTest, StopsAtTheSurfaceOrPassesBy) {
+  const CastCase& c = GetParam();
+  btScalar fraction = -1;
+  csCapsuleContact contact;
+  ASSERT_EQ(CastCapsuleTriangle(kCapsule, c.from, c.motion, c.triangle.v, 0, fraction, contact),
+            c.outcome);
+  if (c.outcome != csCastOutcome::Hit) return;
+  const float length = c.motion.length();
+  EXPECT_NEAR(fraction * length, c.fraction * length, kCastGap);
+  EXPECT_LE(fraction, c.fraction + 1e-6f) << "never past the contact";
+  EXPECT_NEAR(contact.normal.dot(c.normal), 1.0f, 1e-4f);
+  // The reported point is on the triangle, a capsule radius from the core.
+  const btVector3 centre = c.from + c.motion * fraction;
+  btVector3 onSegment, onTriangle;
+  btScalar d2 = ClosestSegmentTriangle(centre - btVector3(0, kCapsule.halfCore, 0),
+                                       centre + btVector3(0, kCapsule.halfCore, 0), c.triangle.v,
+                                       onSegment, onTriangle);
+  EXPECT_NEAR((contact.onTriangle - onTriangle).length(), 0.0f, 1e-4f);
+  if (c.fraction > 0) {
+    EXPECT_NEAR(std::sqrt(d2), kCapsule.radius, kCastGap + 1e-5f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangles, CapsuleCastTest,
+    ::testing::Values(
+        // Falling 3 from 1.4 above the floor (centre 2, half height 0.6).
+        CastCase{"FallOntoAFace",
+                 kFloor,
+                 {0, 2, 0},
+                 {0, -3, 0},
+                 csCastOutcome::Hit,
+                 1.4f / 3,
+                 {0, 1, 0}},
+        CastCase{"WalkIntoAWall",
+                 kWall,
+                 {0, 0.6f, 0},
+                 {2, 0, 0},
+                 csCastOutcome::Hit,
+                 0.75f / 2,
+                 {-1, 0, 0}},
+        // The core spans the ledge's height: its side meets the edge.
+        CastCase{"WalkIntoAnEdge",
+                 kLedge,
+                 {1, 0.3f, 0},
+                 {-2, 0, 0},
+                 csCastOutcome::Hit,
+                 0.75f / 2,
+                 {1, 0, 0}},
+        // The rounded bottom comes down onto the ledge's corner (0, 0, -5),
+        // 0.15 to its side: they touch with the sphere's centre 0.2 above.
+        CastCase{"FallOntoACorner",
+                 kLedge,
+                 {0.15f, 2, -5},
+                 {0, -4, 0},
+                 csCastOutcome::Hit,
+                 1.45f / 4,
+                 {0.6f, 0.8f, 0}},
+        CastCase{"StopsShort", kWall, {0, 0.6f, 0}, {0.5f, 0, 0}, csCastOutcome::Miss, 0, {}},
+        CastCase{"PassesBeside", kWall, {0, 0.6f, 12}, {3, 0, 0}, csCastOutcome::Miss, 0, {}},
+        CastCase{
+            "WalksAlongTheFloor", kFloor, {0, 0.61f, 0}, {3, 0, 2}, csCastOutcome::Miss, 0, {}},
+        CastCase{"LeavesTheFloor", kFloor, {0, 0.6f, 0}, {0, 1, 0}, csCastOutcome::Miss, 0, {}},
+        // Sunk 0.1 into the floor: further in stops at once, out is free.
+        CastCase{"OverlappingMovesIn",
+                 kFloor,
+                 {0, 0.5f, 0},
+                 {1, -1, 0},
+                 csCastOutcome::Hit,
+                 0,
+                 {0, 1, 0}},
+        CastCase{
+            "OverlappingMovesOut", kFloor, {0, 0.5f, 0}, {1, 1, 0}, csCastOutcome::Miss, 0, {}},
+        // The core itself through the floor: no direction to push out in.
+        CastCase{"CoreThroughTheFloor",
+                 kFloor,
+                 {0, 0.1f, 0},
+                 {1, 0, 0},
+                 csCastOutcome::Undecided,
+                 0,
+                 {}}),
+    [](const ::testing::TestParamInfo<CastCase>& info) { return std::string(info.param.label); });
+
+TEST(CapsuleContactTest, DepthAndDirectionOutOfATriangle) {
+  csCapsuleContact contact;
+  ASSERT_TRUE(CapsuleTriangleContact(kCapsule, {0, 0.5f, 0}, kFloor.v, 0, contact));
+  EXPECT_NEAR(contact.distance, -0.1f, 1e-5f) << "centre 0.5 up, half height 0.6";
+  EXPECT_NEAR(contact.normal.y(), 1.0f, 1e-6f);
+  ASSERT_TRUE(CapsuleTriangleContact(kCapsule, {0.9f, 3, 0}, kWall.v, 0.04f, contact));
+  EXPECT_NEAR(contact.distance, 1 - 0.9f - 0.25f - 0.04f, 1e-5f) << "the margin thickens it";
+  EXPECT_NEAR(contact.normal.x(), -1.0f, 1e-6f);
+  EXPECT_NEAR(contact.onTriangle.x(), 1 - 0.04f, 1e-5f);
+  EXPECT_FALSE(CapsuleTriangleContact(kCapsule, {0.5f, 0.2f, 3}, kFloor.v, 0, contact));
+}
+
+// ---- Against Bullet's own queries -------------------------------------------------
+
+// A world with every kind of thing a character meets: rolling hills, a
+// floor, boxes (solid and thin), a sloped roof, and other characters' box
+// colliders.
+class CapsuleWorld : public CollideWorld {
+ public:
+  CapsuleWorld() {
+    AddHills(15, 30);
+    AddFloor(-3, 40);
+    AddBox("crate", csBox3(2, -1, 2, 3, 0.5f, 3));
+    AddBox("slab", csBox3(-6, -2, -8, 6, 1.2f, -7.9f));
+    AddTriangles("roof", {{-4, 2, 4}, {-1, 3, 4}, {-4, 2, 8}, {-1, 3, 8}}, {0, 1, 2, 1, 3, 2});
+    Loaded();
+    other = AddCollidingMesh("other", {1, 0.5f, -3}, csBox3(-0.5f, 0, -0.5f, 0.5f, 0.5f, 0.5f));
+    exact = dynamic_cast<csCollideSystem*>(static_cast<iCollideSystem*>(collide));
+    collide->Synchronize();
+  }
+  csRef<iMeshWrapper> other;
+  csCollideSystem* exact = nullptr;
+};
+
+// Centres on a grid over the hills at heights from sunk 0.2 to high above,
+// and motions of every kind a character makes: walking, falling, stepping.
+// (A capsule sunk deeper than its radius has its core in the ground; no
+// direction is better than another then, and Bullet's penetration solver
+// picks one. The exact queries hand such triangles to Bullet.)
+std::vector<csVector3> Starts() {
+  std::vector<csVector3> out;
+  for (float x = -7.31f; x <= 7; x += 1.93f)
+    for (float z = -8.57f; z <= 8; z += 2.29f)
+      for (float y : {0.4f, 0.61f, 1.0f, 2.5f})
+        out.push_back({x, CollideWorld::HillHeight(x, z) + y, z});
+  return out;
+}
+const csVector3 kMotions[] = {{0.05f, 0, 0},     {0, 0, -0.05f}, {0.7f, 0, 0.7f}, {-3, 0, 1},
+                              {0, -0.26f, 0},    {0, -2, 0},     {0, 0.4f, 0},    {1, -1, 0.3f},
+                              {0.03f, 0, 0.04f}, {-6, -4, -9}};
+
+// Where a sweep goes, for failure messages.
+std::string Describe(const csVector3& from, const csVector3& motion) {
+  char text[128];
+  std::snprintf(text, sizeof text, "from (%g, %g, %g) by (%g, %g, %g)", from.x, from.y, from.z,
+                motion.x, motion.y, motion.z);
+  return text;
+}
+
+TEST(ExactCapsuleQueriesTest, SweepsMatchBullet) {
+  CapsuleWorld world;
+  ASSERT_NE(world.exact, nullptr);
+  csRef<iCollider> capsule(world.collide->CreateCapsuleCollider(0.25f, 1.2f));
+  int hits = 0, cases = 0;
+  for (const csVector3& from : Starts())
+    for (const csVector3& motion : kMotions) {
+      csSweepHit fast, bullet;
+      world.exact->SetExactCapsules(true);
+      bool a = world.collide->Sweep(capsule, from, from + motion, {}, fast);
+      world.exact->SetExactCapsules(false);
+      bool b = world.collide->Sweep(capsule, from, from + motion, {}, bullet);
+      ++cases;
+      ASSERT_EQ(a, b) << Describe(from, motion);
+      if (!a) continue;
+      ++hits;
+      const float length = motion.Norm();
+      EXPECT_NEAR(fast.fraction * length, bullet.fraction * length, 2e-3f)
+          << Describe(from, motion);
+      EXPECT_GT(csDot(fast.normal, bullet.normal), 0.995f) << Describe(from, motion);
+      EXPECT_EQ(fast.mesh, bullet.mesh) << Describe(from, motion);
+      // The side of the capsule meets an upright face along a line: any
+      // point of it is the contact.
+      if (std::fabs(bullet.normal.y) > 0.05f) {
+        EXPECT_NEAR((fast.point - bullet.point).Norm(), 0.0f, 0.02f) << Describe(from, motion);
+      }
+    }
+  // Both outcomes are well represented.
+  EXPECT_GT(hits, cases / 4);
+  EXPECT_LT(hits, cases * 3 / 4);
+}
+
+TEST(ExactCapsuleQueriesTest, OverlapsMatchBullet) {
+  CapsuleWorld world;
+  ASSERT_NE(world.exact, nullptr);
+  csRef<iCollider> capsule(world.collide->CreateCapsuleCollider(0.25f, 1.2f));
+  int overlaps = 0, cases = 0;
+  for (const csVector3& at : Starts())
+    for (float rise : {-0.25f, -0.1f, 0.1f}) {
+      csVector3 centre = at + csVector3(0, rise, 0);
+      csPenetration fast, bullet;
+      world.exact->SetExactCapsules(true);
+      bool a = world.collide->Penetration(capsule, centre, {}, fast);
+      world.exact->SetExactCapsules(false);
+      bool b = world.collide->Penetration(capsule, centre, {}, bullet);
+      ++cases;
+      ASSERT_EQ(a, b) << "at " << centre.x << ", " << centre.y << ", " << centre.z;
+      if (!a) continue;
+      ++overlaps;
+      EXPECT_EQ(fast.contacts, bullet.contacts);
+      EXPECT_NEAR(fast.depth, bullet.depth, 1e-3f);
+      EXPECT_NEAR((fast.push - bullet.push).Norm(), 0.0f,
+                  2e-3f * static_cast<float>(fast.contacts));
+    }
+  EXPECT_GT(overlaps, cases / 4);
+  EXPECT_LT(overlaps, cases * 3 / 4);
+}
+
+}  // namespace
