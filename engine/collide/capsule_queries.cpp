@@ -177,7 +177,7 @@ class MeshOverlaps : public btTriangleCallback {
       : capsule(Dimensions(shape)), centre(centre), margin(margin) {}
 
   void processTriangle(btVector3* t, int part, int index) override {
-    if (undecided) return;
+    if (undecided || !CapsuleMayTouch(capsule, centre, t, margin)) return;
     csCapsuleContact contact;
     if (!CapsuleTriangleContact(capsule, centre, t, margin, contact) || count == kMaxMeshContacts) {
       undecided = true;

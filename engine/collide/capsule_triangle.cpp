@@ -76,30 +76,54 @@ btScalar ClosestSegmentSegment(const btVector3& p1, const btVector3& q1, const b
   return (on1 - on2).length2();
 }
 
-// Whether the segment [p, q] passes through the triangle; `at` is where.
-bool SegmentCrossesTriangle(const btVector3& p, const btVector3& q, const btVector3* t,
-                            btVector3& at) {
-  const btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
-  const btScalar dp = n.dot(p - t[0]), dq = n.dot(q - t[0]);
-  if ((dp > 0 && dq > 0) || (dp < 0 && dq < 0) || dp == dq) return false;
-  at = p + (q - p) * (dp / (dp - dq));
-  // Inside when `at` is on the inner side of all three edges.
+// Whether `x`, a point of the triangle's plane (normal `n`, any length),
+// lies inside the triangle: on the inner side of all three edges.
+bool InsideTriangle(const btVector3& x, const btVector3* t, const btVector3& n) {
   for (int i = 0; i < 3; ++i) {
     const btVector3& a = t[i];
     const btVector3& b = t[(i + 1) % 3];
-    if ((b - a).cross(at - a).dot(n) < 0) return false;
+    if ((b - a).cross(x - a).dot(n) < 0) return false;
   }
   return true;
+}
+
+// How far the plane of `t` keeps the upright segment centre ± (0, half, 0),
+// moved on by `motion`, from itself, in units of the normal's length `n`:
+// the least and greatest signed distance over the way.
+void PlaneSpan(const btVector3& centre, const btVector3& motion, btScalar half, const btVector3* t,
+               const btVector3& n, btScalar& least, btScalar& most) {
+  const btScalar start = n.dot(centre - t[0]);
+  const btScalar end = start + n.dot(motion);
+  const btScalar spread = btFabs(half * n.y());
+  least = btMin(start, end) - spread;
+  most = btMax(start, end) + spread;
 }
 
 }  // namespace
 
 btScalar ClosestSegmentTriangle(const btVector3& p, const btVector3& q, const btVector3* t,
                                 btVector3& onSegment, btVector3& onTriangle) {
-  btVector3 at;
-  if (SegmentCrossesTriangle(p, q, t, at)) {
-    onSegment = onTriangle = at;
-    return 0;
+  const btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+  const btScalar n2 = n.length2();
+  const btScalar dp = n.dot(p - t[0]), dq = n.dot(q - t[0]);
+  if ((dp > 0 && dq > 0) || (dp < 0 && dq < 0)) {
+    // All on one side: the end nearer the plane is nearest the triangle
+    // when it lies over the triangle (the usual case of standing on it).
+    const bool pNearer = btFabs(dp) <= btFabs(dq);
+    const btVector3& end = pNearer ? p : q;
+    const btScalar d = pNearer ? dp : dq;
+    const btVector3 below = end - n * (d / n2);
+    if (InsideTriangle(below, t, n)) {
+      onSegment = end;
+      onTriangle = below;
+      return d * d / n2;
+    }
+  } else if (dp != dq) {
+    const btVector3 at = p + (q - p) * (dp / (dp - dq));
+    if (InsideTriangle(at, t, n)) {
+      onSegment = onTriangle = at;
+      return 0;
+    }
   }
   // Otherwise the closest pair has an end of the segment or an edge of the
   // triangle in it.
@@ -107,9 +131,9 @@ btScalar ClosestSegmentTriangle(const btVector3& p, const btVector3& q, const bt
   onTriangle = ClosestPointTriangle(p, t[0], t[1], t[2]);
   btScalar best = (onSegment - onTriangle).length2();
   const btVector3 fromQ = ClosestPointTriangle(q, t[0], t[1], t[2]);
-  const btScalar dq = (q - fromQ).length2();
-  if (dq < best) {
-    best = dq;
+  const btScalar fromQDistance = (q - fromQ).length2();
+  if (fromQDistance < best) {
+    best = fromQDistance;
     onSegment = q;
     onTriangle = fromQ;
   }
@@ -139,9 +163,27 @@ bool CapsuleTriangleContact(const csUprightCapsule& capsule, const btVector3& ce
   return true;
 }
 
+bool CapsuleMayTouch(const csUprightCapsule& capsule, const btVector3& centre, const btVector3* t,
+                     btScalar margin) {
+  const btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+  const btScalar reach = (capsule.radius + margin) * btSqrt(n.length2());
+  btScalar least, most;
+  PlaneSpan(centre, btVector3(0, 0, 0), capsule.halfCore, t, n, least, most);
+  return least < reach && most > -reach;
+}
+
 csCastOutcome CastCapsuleTriangle(const csUprightCapsule& capsule, const btVector3& from,
                                   const btVector3& motion, const btVector3* t, btScalar margin,
                                   btScalar& fraction, csCapsuleContact& contact) {
+  {
+    // A sweep that stays further from the triangle's plane than the radius
+    // (and the gap a sweep stops at) never touches the triangle.
+    const btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+    const btScalar reach = (capsule.radius + margin + kCastTolerance) * btSqrt(n.length2());
+    btScalar least, most;
+    PlaneSpan(from, motion, capsule.halfCore, t, n, least, most);
+    if (least > reach || most < -reach) return csCastOutcome::Miss;
+  }
   if (!CapsuleTriangleContact(capsule, from, t, margin, contact)) return csCastOutcome::Undecided;
   btScalar lambda = 0;
   for (int step = 0; contact.distance > kCastTolerance; ++step) {

@@ -34,6 +34,11 @@ btScalar ClosestSegmentTriangle(const btVector3& p, const btVector3& q, const bt
 bool CapsuleTriangleContact(const csUprightCapsule& capsule, const btVector3& centre,
                             const btVector3* t, btScalar margin, csCapsuleContact& out);
 
+// False when the triangle's plane keeps `capsule` centred at `centre` at
+// least a radius (and `margin`) away: it cannot touch the triangle.
+bool CapsuleMayTouch(const csUprightCapsule& capsule, const btVector3& centre, const btVector3* t,
+                     btScalar margin);
+
 enum class csCastOutcome { Miss, Hit, Undecided };
 
 // Moves `capsule` from `from` by `motion` until it touches the triangle:

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct CastCase {
   float fraction;
   btVector3 normal;
 };
+
+void PrintTo(const CastCase& c, std::ostream* os) { *os << c.label; }
 
 class CapsuleCastTest : public ::testing::TestWithParam<CastCase> {};
 
@@ -123,6 +126,42 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  {}}),
     [](const ::testing::TestParamInfo<CastCase>& info) { return std::string(info.param.label); });
+
+// Random segments (upright and slanted) near random triangles: the closest
+// points found are a pair of the segment and the triangle, and no sampled
+// pair is closer, while the best sampled pair is not much further.
+TEST(ClosestSegmentTriangleTest, NoPairOfPointsIsCloser) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> coord(-1.5f, 1.5f);
+  auto point = [&] { return btVector3(coord(random), coord(random), coord(random)); };
+  constexpr int kSegmentSamples = 60, kTriangleSamples = 30;
+  for (int pair = 0; pair < 300; ++pair) {
+    const Triangle tri{{point(), point(), point()}};
+    if ((tri.v[1] - tri.v[0]).cross(tri.v[2] - tri.v[0]).length() < 0.05f) continue;
+    const btVector3 p = point();
+    const btVector3 q = pair % 2 ? p + btVector3(0, 1.2f, 0) : point();
+    btVector3 onSegment, onTriangle;
+    const float found = std::sqrt(ClosestSegmentTriangle(p, q, tri.v, onSegment, onTriangle));
+    ASSERT_NEAR((onSegment - onTriangle).length(), found, 1e-4f) << "pair " << pair;
+    btVector3 onto, ontoTri;
+    EXPECT_LT(std::sqrt(ClosestSegmentTriangle(onSegment, onSegment, tri.v, onto, ontoTri)),
+              found + 1e-4f)
+        << "pair " << pair << ": the segment's point is that close to the triangle";
+    float best = 1e9f;
+    for (int i = 0; i <= kSegmentSamples; ++i) {
+      const btVector3 s = p.lerp(q, static_cast<float>(i) / kSegmentSamples);
+      for (int a = 0; a <= kTriangleSamples; ++a)
+        for (int b = 0; a + b <= kTriangleSamples; ++b) {
+          const float u = static_cast<float>(a) / kTriangleSamples;
+          const float v = static_cast<float>(b) / kTriangleSamples;
+          const btVector3 x = tri.v[0] + (tri.v[1] - tri.v[0]) * u + (tri.v[2] - tri.v[0]) * v;
+          best = std::min(best, (s - x).length());
+        }
+    }
+    EXPECT_LE(found, best + 1e-4f) << "pair " << pair;
+    EXPECT_GE(found, best - 0.15f) << "pair " << pair;
+  }
+}
 
 TEST(CapsuleContactTest, DepthAndDirectionOutOfATriangle) {
   csCapsuleContact contact;
