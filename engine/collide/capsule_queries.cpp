@@ -5,6 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
+#include "engine/collide/capsule_box.h"
 #include "engine/collide/capsule_triangle.h"
 
 namespace {
@@ -28,6 +29,12 @@ bool IsIdentity(const btTransform& t) {
   const btMatrix3x3& m = t.getBasis();
   return t.getOrigin().isZero() && m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) &&
          m[2] == btVector3(0, 0, 1);
+}
+
+const btBoxShape* AsBox(const btCollisionObject* object) {
+  const btCollisionShape* shape = object->getCollisionShape();
+  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return nullptr;
+  return static_cast<const btBoxShape*>(shape);
 }
 
 const btBvhTriangleMeshShape* AsWorldMesh(const btCollisionObject* object) {
@@ -85,7 +92,7 @@ class MeshSweep : public btTriangleCallback {
         return;
       case csCastOutcome::Hit:
         normal = contact.normal;
-        point = contact.onTriangle;
+        point = contact.onSurface;
         break;
       case csCastOutcome::Undecided:
         if (!BulletCastTriangle(shape, from, to, t, margin, fraction, normal, point)) return;
@@ -153,6 +160,8 @@ class SweepBroadphase : public btBroadphaseRayCallback {
                                                                      boundsMin, boundsMax);
       return true;
     }
+    const btBoxShape* box = AsBox(object);
+    if (box && SweepBox(*box, object)) return true;
     btTransform start = btTransform::getIdentity(), end = btTransform::getIdentity();
     start.setOrigin(from);
     end.setOrigin(to);
@@ -162,6 +171,28 @@ class SweepBroadphase : public btBroadphaseRayCallback {
   }
 
  private:
+  // False when the box needs Bullet's answer instead.
+  bool SweepBox(const btBoxShape& shape, const btCollisionObject* object) {
+    csUprightBox box;
+    if (!UprightBox(shape, object->getWorldTransform(), box)) return false;
+    btScalar fraction = 1;
+    csCapsuleContact contact;
+    switch (CastCapsuleBox(Dimensions(this->shape), from, to - from, box, fraction, contact)) {
+      case csCastOutcome::Undecided:
+        return false;
+      case csCastOutcome::Miss:
+        return true;
+      case csCastOutcome::Hit:
+        break;
+    }
+    if (fraction < result.m_closestHitFraction) {
+      btCollisionWorld::LocalConvexResult hit(object, nullptr, contact.normal, contact.onSurface,
+                                              fraction);
+      result.addSingleResult(hit, true);
+    }
+    return true;
+  }
+
   const btCapsuleShape& shape;
   btVector3 from, to;
   btCollisionWorld::ConvexResultCallback& result;
@@ -220,30 +251,52 @@ class ContactBroadphase : public btBroadphaseAabbCallback {
     if (object == &probe || !result.needsCollision(object->getBroadphaseHandle())) return true;
     const btBvhTriangleMeshShape* mesh = AsWorldMesh(object);
     if (mesh && ReportMesh(*mesh, object)) return true;
+    const btBoxShape* box = AsBox(object);
+    if (box && ReportBox(*box, object)) return true;
     world.contactPairTest(&probe, object, result);
     return true;
   }
 
  private:
+  // False when the box needs Bullet's answer instead.
+  bool ReportBox(const btBoxShape& shape, const btCollisionObject* object) {
+    csUprightBox box;
+    csCapsuleContact contact;
+    if (!UprightBox(shape, object->getWorldTransform(), box) ||
+        !CapsuleBoxContact(Dimensions(this->shape), Centre(), box, contact))
+      return false;
+    if (contact.distance < 0) Report(object, contact, -1, -1);
+    return true;
+  }
+
   // False when the mesh needs Bullet's answer instead.
   bool ReportMesh(const btBvhTriangleMeshShape& mesh, const btCollisionObject* object) {
-    const btVector3 centre = probe.getWorldTransform().getOrigin();
-    MeshOverlaps overlaps(shape, centre, mesh.getMargin());
+    MeshOverlaps overlaps(shape, Centre(), mesh.getMargin());
     mesh.processAllTriangles(&overlaps, boundsMin, boundsMax);
     if (overlaps.undecided) return false;
-    btCollisionObjectWrapper a(nullptr, &shape, &probe, probe.getWorldTransform(), -1, -1);
     for (int i = 0; i < overlaps.count; ++i) {
       const MeshOverlaps::Found& f = overlaps.found[i];
-      btCollisionObjectWrapper b(nullptr, &mesh, object, object->getWorldTransform(), f.part,
-                                 f.index);
-      const btVector3 onCapsule = f.contact.onTriangle + f.contact.normal * f.contact.distance;
-      btManifoldPoint point(onCapsule - centre, f.contact.onTriangle, f.contact.normal,
-                            f.contact.distance);
-      point.m_positionWorldOnA = onCapsule;
-      point.m_positionWorldOnB = f.contact.onTriangle;
-      result.addSingleResult(point, &a, -1, -1, &b, f.part, f.index);
+      Report(object, f.contact, f.part, f.index);
     }
     return true;
+  }
+
+  const btVector3& Centre() const { return probe.getWorldTransform().getOrigin(); }
+
+  // One overlap of the capsule (object A) with `object` (B), as Bullet's
+  // contact test reports it.
+  void Report(const btCollisionObject* object, const csCapsuleContact& contact, int part,
+              int index) {
+    btCollisionObjectWrapper a(nullptr, &shape, &probe, probe.getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper b(nullptr, object->getCollisionShape(), object,
+                               object->getWorldTransform(), part, index);
+    const btVector3 onCapsule = contact.onSurface + contact.normal * contact.distance;
+    btManifoldPoint point(onCapsule - Centre(),
+                          object->getWorldTransform().invXform(contact.onSurface), contact.normal,
+                          contact.distance);
+    point.m_positionWorldOnA = onCapsule;
+    point.m_positionWorldOnB = contact.onSurface;
+    result.addSingleResult(point, &a, -1, -1, &b, part, index);
   }
 
   btCollisionWorld& world;

@@ -4,11 +4,6 @@
 
 namespace {
 
-// A sweep ends this close to the contact (Bullet's continuous collision
-// stops at the same gap).
-constexpr btScalar kCastTolerance = 0.001f;
-// Advancement steps before a sweep gives up on a grazing approach.
-constexpr int kMaxCastSteps = 64;
 // Core segment and triangle closer than this have no reliable separating
 // direction.
 constexpr btScalar kCoreTouch = 1e-4f;
@@ -158,7 +153,7 @@ bool CapsuleTriangleContact(const csUprightCapsule& capsule, const btVector3& ce
   if (d2 < kCoreTouch * kCoreTouch) return false;
   const btScalar d = btSqrt(d2);
   out.normal = (onSegment - onTriangle) / d;
-  out.onTriangle = onTriangle + out.normal * margin;
+  out.onSurface = onTriangle + out.normal * margin;
   out.distance = d - capsule.radius - margin;
   return true;
 }
@@ -179,26 +174,15 @@ csCastOutcome CastCapsuleTriangle(const csUprightCapsule& capsule, const btVecto
     // A sweep that stays further from the triangle's plane than the radius
     // (and the gap a sweep stops at) never touches the triangle.
     const btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
-    const btScalar reach = (capsule.radius + margin + kCastTolerance) * btSqrt(n.length2());
+    const btScalar reach = (capsule.radius + margin + kCapsuleCastTolerance) * btSqrt(n.length2());
     btScalar least, most;
     PlaneSpan(from, motion, capsule.halfCore, t, n, least, most);
     if (least > reach || most < -reach) return csCastOutcome::Miss;
   }
-  if (!CapsuleTriangleContact(capsule, from, t, margin, contact)) return csCastOutcome::Undecided;
-  btScalar lambda = 0;
-  for (int step = 0; contact.distance > kCastTolerance; ++step) {
-    // How fast the gap closes along the current closest direction; the gap
-    // cannot close faster, so moving that far is safe.
-    const btScalar closing = -motion.dot(contact.normal);
-    if (closing <= SIMD_EPSILON || step >= kMaxCastSteps) return csCastOutcome::Miss;
-    const btScalar next = lambda + contact.distance / closing;
-    if (next > 1 || next <= lambda) return csCastOutcome::Miss;
-    lambda = next;
-    if (!CapsuleTriangleContact(capsule, from + motion * lambda, t, margin, contact))
-      return csCastOutcome::Undecided;
-  }
-  // Touching or overlapping from the start: a contact only when moving in.
-  if (lambda == 0 && -motion.dot(contact.normal) <= SIMD_EPSILON) return csCastOutcome::Miss;
-  fraction = lambda;
-  return csCastOutcome::Hit;
+  return AdvanceCapsule(
+      from, motion,
+      [&](const btVector3& centre, csCapsuleContact& c) {
+        return CapsuleTriangleContact(capsule, centre, t, margin, c);
+      },
+      fraction, contact);
 }

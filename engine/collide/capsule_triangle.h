@@ -14,13 +14,14 @@ struct csUprightCapsule {
   btScalar radius = 0;
 };
 
-// The closest points of a capsule and a triangle.
+// The closest points of a capsule and a triangle (or a box).
 struct csCapsuleContact {
   // Between the surfaces: negative when they overlap.
   btScalar distance = 0;
-  // From the triangle toward the capsule, unit length.
+  // From the triangle (or box) toward the capsule, unit length.
   btVector3 normal;
-  btVector3 onTriangle;
+  // Its point nearest the capsule.
+  btVector3 onSurface;
 };
 
 // Closest points of the segment [p, q] and the triangle t[0], t[1], t[2].
@@ -41,11 +42,42 @@ bool CapsuleMayTouch(const csUprightCapsule& capsule, const btVector3& centre, c
 
 enum class csCastOutcome { Miss, Hit, Undecided };
 
-// Moves `capsule` from `from` by `motion` until it touches the triangle:
-// the conservative advancement of Bullet's continuous convex collision, on
-// exact distances. A capsule that starts touching or overlapping and moves
-// further in hits at fraction 0; one that moves along or away misses.
-// Undecided when the core segment would touch the triangle.
+// A sweep ends this close to the contact (Bullet's continuous collision
+// stops at the same gap).
+inline constexpr btScalar kCapsuleCastTolerance = 0.001f;
+// Advancement steps before a sweep gives up on a grazing approach.
+inline constexpr int kCapsuleCastSteps = 64;
+
+// Moves a capsule from `from` by `motion` until it touches a convex thing,
+// the conservative advancement of Bullet's continuous convex collision:
+// `contactAt(centre, contact)` gives the closest points with the capsule
+// centred at `centre`, or false when it cannot tell. A capsule that starts
+// touching or overlapping and moves further in hits at fraction 0; one that
+// moves along or away misses.
+template <class ContactAt>
+csCastOutcome AdvanceCapsule(const btVector3& from, const btVector3& motion, ContactAt contactAt,
+                             btScalar& fraction, csCapsuleContact& contact) {
+  if (!contactAt(from, contact)) return csCastOutcome::Undecided;
+  btScalar lambda = 0;
+  for (int step = 0; contact.distance > kCapsuleCastTolerance; ++step) {
+    // How fast the gap closes along the current closest direction; the gap
+    // cannot close faster, so moving that far is safe.
+    const btScalar closing = -motion.dot(contact.normal);
+    if (closing <= SIMD_EPSILON || step >= kCapsuleCastSteps) return csCastOutcome::Miss;
+    const btScalar next = lambda + contact.distance / closing;
+    if (next > 1 || next <= lambda) return csCastOutcome::Miss;
+    lambda = next;
+    if (!contactAt(from + motion * lambda, contact)) return csCastOutcome::Undecided;
+  }
+  // Touching or overlapping from the start: a contact only when moving in.
+  if (lambda == 0 && -motion.dot(contact.normal) <= SIMD_EPSILON) return csCastOutcome::Miss;
+  fraction = lambda;
+  return csCastOutcome::Hit;
+}
+
+// Moves `capsule` from `from` by `motion` until it touches the triangle
+// (AdvanceCapsule on exact distances). Undecided when the core segment
+// would touch the triangle.
 csCastOutcome CastCapsuleTriangle(const csUprightCapsule& capsule, const btVector3& from,
                                   const btVector3& motion, const btVector3* t, btScalar margin,
                                   btScalar& fraction, csCapsuleContact& contact);

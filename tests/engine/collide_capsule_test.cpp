@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "collide_world.h"
+#include "engine/collide/capsule_box.h"
 #include "engine/collide/capsule_triangle.h"
 #include "engine/collide/collide_system.h"
 
@@ -61,7 +62,7 @@ TEST_P(CapsuleCastTest, StopsAtTheSurfaceOrPassesBy) {
   btScalar d2 = ClosestSegmentTriangle(centre - btVector3(0, kCapsule.halfCore, 0),
                                        centre + btVector3(0, kCapsule.halfCore, 0), c.triangle.v,
                                        onSegment, onTriangle);
-  EXPECT_NEAR((contact.onTriangle - onTriangle).length(), 0.0f, 1e-4f);
+  EXPECT_NEAR((contact.onSurface - onTriangle).length(), 0.0f, 1e-4f);
   if (c.fraction > 0) {
     EXPECT_NEAR(std::sqrt(d2), kCapsule.radius, kCastGap + 1e-5f);
   }
@@ -171,8 +172,33 @@ TEST(CapsuleContactTest, DepthAndDirectionOutOfATriangle) {
   ASSERT_TRUE(CapsuleTriangleContact(kCapsule, {0.9f, 3, 0}, kWall.v, 0.04f, contact));
   EXPECT_NEAR(contact.distance, 1 - 0.9f - 0.25f - 0.04f, 1e-5f) << "the margin thickens it";
   EXPECT_NEAR(contact.normal.x(), -1.0f, 1e-6f);
-  EXPECT_NEAR(contact.onTriangle.x(), 1 - 0.04f, 1e-5f);
+  EXPECT_NEAR(contact.onSurface.x(), 1 - 0.04f, 1e-5f);
   EXPECT_FALSE(CapsuleTriangleContact(kCapsule, {0.5f, 0.2f, 3}, kFloor.v, 0, contact));
+}
+
+TEST(CapsuleBoxTest, MeetsTheRoundedCornerOfATurnedBox) {
+  // An ant's box, turned 45 degrees: a corner points at the capsule.
+  btBoxShape shape(btVector3(0.5f, 0.25f, 0.5f));
+  btTransform place(btQuaternion(btVector3(0, 1, 0), SIMD_PI / 4), btVector3(0, 0.25f, 0));
+  csUprightBox box;
+  ASSERT_TRUE(UprightBox(shape, place, box));
+  // Bullet rounds the inner box by the margin: the corner is that much
+  // closer than a sharp one.
+  const btScalar corner = box.half.x() * btSqrt(2) + box.margin;
+  btScalar fraction = -1;
+  csCapsuleContact contact;
+  ASSERT_EQ(CastCapsuleBox(kCapsule, {-3, 0.6f, 0}, {6, 0, 0}, box, fraction, contact),
+            csCastOutcome::Hit);
+  EXPECT_NEAR(fraction * 6, 3 - corner - kCapsule.radius, kCastGap);
+  EXPECT_NEAR(contact.normal.x(), -1.0f, 1e-4f);
+  EXPECT_NEAR(contact.onSurface.x(), -corner, 1e-3f);
+  EXPECT_EQ(CastCapsuleBox(kCapsule, {-3, 0.6f, 0}, {-6, 0, 0}, box, fraction, contact),
+            csCastOutcome::Miss);
+  // Standing in it: Bullet's answer is needed.
+  EXPECT_FALSE(CapsuleBoxContact(kCapsule, {0.1f, 0.5f, 0}, box, contact));
+  // Tipped over: not an upright box.
+  btTransform tipped(btQuaternion(btVector3(1, 0, 0), 0.3f));
+  EXPECT_FALSE(UprightBox(shape, tipped, box));
 }
 
 // ---- Against Bullet's own queries -------------------------------------------------
@@ -189,11 +215,22 @@ class CapsuleWorld : public CollideWorld {
     AddBox("slab", csBox3(-6, -2, -8, 6, 1.2f, -7.9f));
     AddTriangles("roof", {{-4, 2, 4}, {-1, 3, 4}, {-4, 2, 8}, {-1, 3, 8}}, {0, 1, 2, 1, 3, 2});
     Loaded();
-    other = AddCollidingMesh("other", {1, 0.5f, -3}, csBox3(-0.5f, 0, -0.5f, 0.5f, 0.5f, 0.5f));
+    // Ants and a player, some turned, standing on the hills.
+    const csBox3 ant(-0.5f, 0, -0.5f, 0.5f, 0.5f, 0.5f),
+        player(-0.25f, 0, -0.25f, 0.25f, 1.2f, 0.25f);
+    for (int i = 0; i < 12; ++i) {
+      const float x = -6.2f + 1.13f * static_cast<float>(i),
+                  z = 5.9f - 1.31f * static_cast<float>(i);
+      csRef<iMeshWrapper> mesh =
+          AddCollidingMesh("other", {x, HillHeight(x, z), z}, i % 3 ? ant : player);
+      mesh->GetMovable()->GetTransform().SetThis2Other(csYRotMatrix3(0.7f * static_cast<float>(i)));
+      mesh->GetMovable()->UpdateMove();
+      others.push_back(mesh);
+    }
     exact = dynamic_cast<csCollideSystem*>(static_cast<iCollideSystem*>(collide));
     collide->Synchronize();
   }
-  csRef<iMeshWrapper> other;
+  std::vector<csRef<iMeshWrapper>> others;
   csCollideSystem* exact = nullptr;
 };
 
@@ -226,7 +263,7 @@ TEST(ExactCapsuleQueriesTest, SweepsMatchBullet) {
   CapsuleWorld world;
   ASSERT_NE(world.exact, nullptr);
   csRef<iCollider> capsule(world.collide->CreateCapsuleCollider(0.25f, 1.2f));
-  int hits = 0, cases = 0;
+  int hits = 0, cases = 0, colliderHits = 0;
   for (const csVector3& from : Starts())
     for (const csVector3& motion : kMotions) {
       csSweepHit fast, bullet;
@@ -243,39 +280,51 @@ TEST(ExactCapsuleQueriesTest, SweepsMatchBullet) {
           << Describe(from, motion);
       EXPECT_GT(csDot(fast.normal, bullet.normal), 0.995f) << Describe(from, motion);
       EXPECT_EQ(fast.mesh, bullet.mesh) << Describe(from, motion);
+      if (!bullet.isStatic) ++colliderHits;
       // The side of the capsule meets an upright face along a line: any
       // point of it is the contact.
       if (std::fabs(bullet.normal.y) > 0.05f) {
         EXPECT_NEAR((fast.point - bullet.point).Norm(), 0.0f, 0.02f) << Describe(from, motion);
       }
     }
-  // Both outcomes are well represented.
+  // Both outcomes are well represented, and the colliders are met.
   EXPECT_GT(hits, cases / 4);
   EXPECT_LT(hits, cases * 3 / 4);
+  EXPECT_GT(colliderHits, 20);
 }
 
 TEST(ExactCapsuleQueriesTest, OverlapsMatchBullet) {
   CapsuleWorld world;
   ASSERT_NE(world.exact, nullptr);
   csRef<iCollider> capsule(world.collide->CreateCapsuleCollider(0.25f, 1.2f));
-  int overlaps = 0, cases = 0;
+  // Over the hills, and on rings round the other characters' colliders.
+  std::vector<csVector3> centres;
   for (const csVector3& at : Starts())
-    for (float rise : {-0.25f, -0.1f, 0.1f}) {
-      csVector3 centre = at + csVector3(0, rise, 0);
-      csPenetration fast, bullet;
-      world.exact->SetExactCapsules(true);
-      bool a = world.collide->Penetration(capsule, centre, {}, fast);
-      world.exact->SetExactCapsules(false);
-      bool b = world.collide->Penetration(capsule, centre, {}, bullet);
-      ++cases;
-      ASSERT_EQ(a, b) << "at " << centre.x << ", " << centre.y << ", " << centre.z;
-      if (!a) continue;
-      ++overlaps;
-      EXPECT_EQ(fast.contacts, bullet.contacts);
-      EXPECT_NEAR(fast.depth, bullet.depth, 1e-3f);
-      EXPECT_NEAR((fast.push - bullet.push).Norm(), 0.0f,
-                  2e-3f * static_cast<float>(fast.contacts));
+    for (float rise : {-0.25f, -0.1f, 0.1f}) centres.push_back(at + csVector3(0, rise, 0));
+  for (iMeshWrapper* other : world.others)
+    for (int i = 0; i < 16; ++i) {
+      const float angle = 0.39f * static_cast<float>(i), reach = 0.55f + 0.05f * (i % 5);
+      centres.push_back(other->GetMovable()->GetPosition() + csVector3(reach * std::cos(angle),
+                                                                       0.7f + 0.1f * (i % 4),
+                                                                       reach * std::sin(angle)));
     }
+  int overlaps = 0;
+  for (const csVector3& centre : centres) {
+    csPenetration fast, bullet;
+    world.exact->SetExactCapsules(true);
+    bool a = world.collide->Penetration(capsule, centre, {}, fast);
+    world.exact->SetExactCapsules(false);
+    bool b = world.collide->Penetration(capsule, centre, {}, bullet);
+    const std::string at = Describe(centre, {});
+    ASSERT_EQ(a, b) << at;
+    if (!a) continue;
+    ++overlaps;
+    EXPECT_EQ(fast.contacts, bullet.contacts) << at;
+    EXPECT_NEAR(fast.depth, bullet.depth, 1e-3f) << at;
+    EXPECT_NEAR((fast.push - bullet.push).Norm(), 0.0f, 2e-3f * static_cast<float>(fast.contacts))
+        << at;
+  }
+  const int cases = static_cast<int>(centres.size());
   EXPECT_GT(overlaps, cases / 4);
   EXPECT_LT(overlaps, cases * 3 / 4);
 }
