@@ -3,6 +3,8 @@
 // the null video driver, with N enemies walking at the character, turning
 // and spitting. Each frame is set against the 16.7 ms budget of 60 frames
 // a second and against the level's frame without enemies in the same run.
+// After kills: N enemies of which all but 15 were killed (hidden and put
+// out of play as the character's hits do), set against the fight of 15.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "entity/api/pc/mesh.h"
 #include "entity/api/pc/properties.h"
 #include "src/app.h"
+#include "src/effects.h"
 
 namespace {
 
@@ -32,6 +35,8 @@ constexpr unsigned long kMeasuredFrames = 240;
 // The enemies stand on a ring around the character.
 constexpr float kInnerRadius = 12.0f;
 constexpr float kOuterRadius = 40.0f;
+// Enemies left alive after the kills.
+constexpr int kSurvivors = 15;
 
 // The running application's registry, which the framework keeps for its
 // subclasses.
@@ -67,15 +72,31 @@ void Populate(int enemies) {
   pl->RemoveEntity(pl->FindEntity("spawner"));
 }
 
+// Puts all but the first `survivors` enemies out of play.
+void KillAllBut(int survivors) {
+  csRef<iCelPlLayer> pl(csQueryRegistry<iCelPlLayer>(Registry()));
+  csRef<iPcLinearMovement> player(
+      celQueryPropertyClassEntity<iPcLinearMovement>(pl->FindEntity("player")));
+  iSector* sector = player->GetSector();
+  int seen = 0;
+  for (size_t i = 0; i < pl->GetEntityCount(); ++i) {
+    iCelEntity* e = pl->GetEntityByIndex(i);
+    const char* name = e->GetName();
+    if (!name || std::string(name) != "bad2") continue;
+    if (seen++ >= survivors) PutOutOfPlay(e, sector);
+  }
+}
+
 void KeepAlive() {
   csRef<iCelPlLayer> pl(csQueryRegistry<iCelPlLayer>(Registry()));
   csRef<iPcProperties> p(celQueryPropertyClassEntity<iPcProperties>(pl->FindEntity("player")));
   if (p) p->SetProperty("lives", 1000L);
 }
 
-// Runs a game with `enemies` enemies (none: -1 leaves the spawner out too)
-// and returns the mean seconds of a measured frame.
-double RunFight(int enemies, size_t& entities) {
+// Runs a game with `enemies` enemies (none: -1 leaves the spawner out too),
+// all but `survivors` of them killed when that is not negative, and returns
+// the mean seconds of a measured frame.
+double RunFight(int enemies, size_t& entities, int survivors = -1) {
   using Clock = std::chrono::steady_clock;
   setenv("ALSOFT_DRIVERS", "null", 0);  // no sound device needed
   std::vector<std::string> args = {
@@ -96,9 +117,10 @@ double RunFight(int enemies, size_t& entities) {
       }
       if (frame < kPopulate) return;
       if (frame == kPopulate) {
-        if (enemies >= 0)
+        if (enemies >= 0) {
           Populate(enemies);
-        else {
+          if (survivors >= 0) KillAllBut(survivors);
+        } else {
           csRef<iCelPlLayer> pl(csQueryRegistry<iCelPlLayer>(Registry()));
           pl->RemoveEntity(pl->FindEntity("spawner"));
         }
@@ -127,6 +149,7 @@ double RunFight(int enemies, size_t& entities) {
 }
 
 double emptyFrame = 0;
+double survivorsFrame = 0;
 
 void BM_LevelWithoutEnemies(benchmark::State& state) {
   size_t entities = 0;
@@ -146,6 +169,7 @@ void BM_Fight(benchmark::State& state) {
     frame = RunFight(enemies, entities);
     state.SetIterationTime(frame);
   }
+  if (enemies == kSurvivors) survivorsFrame = frame;
   state.counters["enemies"] = enemies;
   state.counters["entities"] = static_cast<double>(entities);
   state.counters["frame_ms"] = frame * 1e3;
@@ -157,10 +181,34 @@ void BM_Fight(benchmark::State& state) {
   }
 }
 
+void BM_FightAfterKills(benchmark::State& state) {
+  const int enemies = static_cast<int>(state.range(0));
+  size_t entities = 0;
+  double frame = 0;
+  for (auto _ : state) {
+    frame = RunFight(enemies, entities, kSurvivors);
+    state.SetIterationTime(frame);
+  }
+  state.counters["enemies"] = enemies;
+  state.counters["alive"] = kSurvivors;
+  state.counters["frame_ms"] = frame * 1e3;
+  state.counters["share_of_16.7ms"] = frame / kBudgetSeconds;
+  // What each dead enemy adds to the fight of the survivors alone.
+  if (survivorsFrame > 0)
+    state.counters["added_us_per_dead_enemy"] =
+        (frame - survivorsFrame) * 1e6 / (enemies - kSurvivors);
+}
+
 }  // namespace
 
 BENCHMARK(BM_LevelWithoutEnemies)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fight)->Arg(15)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+
+BENCHMARK(BM_FightAfterKills)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/collide/capsule_queries.h"
 #include "engine/collide/query_callbacks.h"
 
 namespace {
@@ -268,6 +269,10 @@ void csCollideSystem::TakeOut(Attached& a) {
 
 // ---- Queries ----------------------------------------------------------------------
 
+const btCapsuleShape* csCollideSystem::CapsuleShortcut(csShapeCollider* shape) const {
+  return exactCapsules ? AsUprightCapsule(shape->Shape()) : nullptr;
+}
+
 bool csCollideSystem::Sweep(iCollider* collider, const csVector3& from, const csVector3& to,
                             const csCollisionFilter& filter, csSweepHit& hit) {
   csShapeCollider* shape = AsShape(collider);
@@ -275,7 +280,10 @@ bool csCollideSystem::Sweep(iCollider* collider, const csVector3& from, const cs
   SyncIfStale();
   btVector3 a = ToBullet(from), b = ToBullet(to);
   csSweepCallback cb(a, b, filter);
-  world->convexSweepTest(shape->Shape(), Translation(from), Translation(to), cb);
+  if (const btCapsuleShape* capsule = CapsuleShortcut(shape))
+    SweepCapsule(*world, *capsule, a, b, cb);
+  else
+    world->convexSweepTest(shape->Shape(), Translation(from), Translation(to), cb);
   if (!cb.hasHit()) return false;
   hit.fraction = static_cast<float>(cb.m_closestHitFraction);
   hit.point = FromBullet(cb.m_hitPointWorld);
@@ -310,7 +318,10 @@ bool csCollideSystem::Penetration(iCollider* collider, const csVector3& pos,
   probe.setCollisionShape(shape->Shape());
   probe.setWorldTransform(Translation(pos));
   csContactCallback cb(&probe, filter);
-  world->contactTest(&probe, cb);
+  if (CapsuleShortcut(shape))
+    CapsuleContacts(*world, probe, cb);
+  else
+    world->contactTest(&probe, cb);
   out = cb.result;
   return out.contacts > 0;
 }

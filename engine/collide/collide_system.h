@@ -39,6 +39,12 @@ class csCollideSystem
   size_t GetStaticTriangleCount() const override;
   size_t GetAttachedColliderCount() const override;
 
+  // Upright capsules (walking characters) meet the map's triangles through
+  // exact distances rather than Bullet's general convex algorithms (on by
+  // default). Off, every query is Bullet's own: for tests and benchmarks
+  // that compare the two.
+  void SetExactCapsules(bool on) { exactCapsules = on; }
+
   void Attach(csColliderWrapper* wrapper) override;
   void Detach(csColliderWrapper* wrapper) override;
   iMeshWrapper* FindMesh(csColliderWrapper* wrapper) override;
@@ -71,6 +77,8 @@ class csCollideSystem
   void TakeOut(Attached& a);
   // Forgets the mesh of a collider whose mesh has gone.
   void Unbind(Attached& a);
+  // The capsule to query with exact distances; null for Bullet's own path.
+  const btCapsuleShape* CapsuleShortcut(csShapeCollider* shape) const;
 
   iObjectRegistry* object_reg = nullptr;
   csWeakRef<iEngine> engine;
@@ -91,4 +99,5 @@ class csCollideSystem
   std::vector<std::unique_ptr<Attached>> attached;
   std::unordered_map<iMeshWrapper*, Attached*> attachedByMesh;
   size_t unbound = 0;
+  bool exactCapsules = true;
 };

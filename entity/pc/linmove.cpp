@@ -87,6 +87,11 @@ bool celPcLinearMovement::InitCD(const csVector3& body, const csVector3& legs,
 
 // ---- Placement --------------------------------------------------------------------
 
+bool celPcLinearMovement::Hidden() {
+  Mesh();
+  return pcmesh && !pcmesh->IsVisible();
+}
+
 void celPcLinearMovement::Pull() {
   iMeshWrapper* mesh = Mesh();
   if (!mesh) return;
@@ -222,6 +227,10 @@ void celPcLinearMovement::Advance(float seconds) {
   if (pendingPlacement) Pull();
   bool moving = velocity.SquaredNorm() > 0 || angular.y != 0;
   if (!moving && !mover) return;
+  // A hidden walker takes no part in the world (its collider is out of it
+  // too): it stands still, neither falling nor turning, and goes on with the
+  // velocities it keeps once it is shown again.
+  if (mover && Hidden()) return;
   Pull();
   Turn(seconds);
   csVector3 world = csYRotMatrix3(yRotation) * velocity;

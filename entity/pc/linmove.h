@@ -7,7 +7,8 @@
 //
 // Without InitCD the entity moves by its velocity alone: through everything,
 // without gravity. After InitCD it walks: collision with the world and other
-// meshes' colliders, gravity, ground, steps (celCharacterMover).
+// meshes' colliders, gravity, ground, steps (celCharacterMover); while its
+// mesh is hidden it stands still.
 #pragma once
 
 #include <memory>
@@ -58,6 +59,8 @@ class celPcLinearMovement
 
  private:
   iMeshWrapper* Mesh();
+  // Whether the entity's mesh is hidden.
+  bool Hidden();
   // Reads the mesh's placement, which others may have changed.
   void Pull();
   // Writes the placement to the mesh and tells the collide system.

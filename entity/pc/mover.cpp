@@ -52,7 +52,7 @@ void celCharacterMover::Move(celCharacterState& state, const csVector3& velocity
 
   seconds = std::min(seconds, kMaxFrame);
   const celCharacterState start = state;
-  Recover(state);
+  const bool startedClear = Recover(state);
   int steps = std::max(1, static_cast<int>(std::ceil(seconds / kMaxSubStep)));
   float dt = seconds / static_cast<float>(steps);
   for (int i = 0; i < steps; ++i) {
@@ -67,7 +67,12 @@ void celCharacterMover::Move(celCharacterState& state, const csVector3& velocity
 
   // Last line of defence: the centre never crosses static geometry in one
   // frame. Sweeps make this hold; a numeric slip must not drop a character
-  // through the ground.
+  // through the ground. A centre that moves less than the radius from a
+  // volume that overlapped nothing stays inside that volume, where nothing
+  // was to cross: only longer moves need the look.
+  const float reach = shape.radius - kRecoverDepth;
+  if (startedClear && (Centre(state.feet) - Centre(start.feet)).SquaredNorm() < reach * reach)
+    return;
   csSweepHit hit;
   csCollisionFilter world{CS_COLLIDE_STATIC, self};
   if (collideSystem->CollideRay(Centre(start.feet), Centre(state.feet), world, hit)) {
@@ -198,14 +203,15 @@ bool celCharacterMover::SettleOnGround(celCharacterState& state, float distance)
   return true;
 }
 
-void celCharacterMover::Recover(celCharacterState& state) {
+bool celCharacterMover::Recover(celCharacterState& state) {
   for (int round = 0; round < kRecoverRounds; ++round) {
     csPenetration pen;
-    if (!collideSystem->Penetration(capsule, Centre(state.feet), filter, pen)) return;
-    if (pen.depth < kRecoverDepth || !pen.push.IsFinite()) return;
+    if (!collideSystem->Penetration(capsule, Centre(state.feet), filter, pen)) return round == 0;
+    if (pen.depth < kRecoverDepth) return round == 0;
+    if (!pen.push.IsFinite()) return false;
     csVector3 push = pen.push;
     float len = push.Norm();
-    if (len < kTinyMove) return;
+    if (len < kTinyMove) return false;
     // A push of the whole overlap, plus the skin, capped so that one bad
     // contact cannot throw the character far.
     float want = std::min(pen.depth + kSkin, kMaxRecoverPush);
@@ -215,4 +221,5 @@ void celCharacterMover::Recover(celCharacterState& state) {
       state.verticalSpeed = std::max(state.verticalSpeed, 0.0f);
     }
   }
+  return false;
 }

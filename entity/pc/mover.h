@@ -83,8 +83,9 @@ class celCharacterMover {
   bool Supports(const csSweepHit& hit, const csVector3& feet, float highestRim);
   // Looks for ground within `distance` below and settles on it.
   bool SettleOnGround(celCharacterState& state, float distance);
-  // Pushes the character out of whatever it overlaps.
-  void Recover(celCharacterState& state);
+  // Pushes the character out of whatever it overlaps. True when it
+  // overlapped nothing to begin with.
+  bool Recover(celCharacterState& state);
 
   csRef<iCollideSystem> collideSystem;
   csRef<iCollider> capsule;

@@ -149,6 +149,33 @@ TEST(LinearMovementTest, WithCollisionFallsStandsAndWalksInItsOwnFrame) {
   EXPECT_NEAR(pos.y, 0.0f, 0.03f);
 }
 
+TEST(LinearMovementTest, HiddenWalkerStandsStillAndGoesOnWhenShown) {
+  MovementEnv env;
+  env.AddFloor(0);
+  env.Loaded();
+  // In the air, walking forward: −Z at Y rotation 0.
+  csRef<iCelEntity> e = Mover(env, "walker", {0, 3, 0}, 0);
+  csRef<iPcLinearMovement> move = Pc<iPcLinearMovement>(e);
+  csRef<iPcMesh> mesh = Pc<iPcMesh>(e);
+  ASSERT_TRUE(move->InitCD(kBody, kLegs, {0, 0, 0}, nullptr));
+  move->SetVelocity({0, 0, -3});
+  mesh->Hide();
+  env.Run(1.0f);
+  EXPECT_TRUE(move->GetPosition() == csVector3(0, 3, 0)) << "neither falls nor walks";
+  // Put out of play the way the game does it: moved down by the mesh.
+  mesh->MoveMesh(env.sector, {0, -100, 0});
+  env.Run(1.0f);
+  EXPECT_TRUE(move->GetPosition() == csVector3(0, -100, 0)) << "no endless fall below the map";
+
+  move->SetPosition({0, 3, 0}, 0, env.sector);
+  mesh->Show();
+  env.Run(2.0f);
+  csVector3 pos = move->GetPosition();
+  EXPECT_TRUE(move->IsOnGround()) << "falls again once shown";
+  EXPECT_NEAR(pos.y, 0.0f, 0.03f);
+  EXPECT_LT(pos.z, -3.0f) << "walks on with the velocity it kept";
+}
+
 TEST(LinearMovementTest, LongFramesStayFiniteAndAboveTheGround) {
   MovementEnv env(1000);  // a whole second a frame, ten times the real clock's cap
   env.AddFloor(0);

@@ -237,4 +237,45 @@ TEST(MoverTest, OtherMeshesCollidersBlockButItsOwnDoesNot) {
   EXPECT_GT(state.feet.x, 5.0f);
 }
 
+TEST(MoverTest, RestingCharacterStaysPutUntilItsGroundGoesOrSomethingPushes) {
+  CollideWorld world;
+  world.AddFloor(0.0f);
+  world.Loaded();
+  // A crate (another mesh's collider) to stand on, and one that comes
+  // sliding in from the side.
+  csRef<iMeshWrapper> crate =
+      world.AddCollidingMesh("crate", {0, 0, 0}, csBox3(-1, 0, -1, 3, 0.5f, 1));
+  csRef<iMeshWrapper> pusher =
+      world.AddCollidingMesh("pusher", {-3, 0, 0}, csBox3(-0.5f, 0, -0.5f, 0.5f, 1, 0.5f));
+  celCharacterMover mover(world.collide, PlayerShape());
+  celCharacterState state;
+  state.feet = {0.5f, 1, 0};
+  RunFrames(mover, state, {}, 1.0f, 16, [](const celCharacterState&) {});
+  ASSERT_TRUE(state.onGround);
+  ASSERT_NEAR(state.feet.y, 0.5f, kRestTolerance) << "on the crate";
+  const csVector3 rest = state.feet;
+  RunFrames(mover, state, {}, 1.0f, 16, [rest](const celCharacterState& s) {
+    EXPECT_TRUE(s.feet == rest) << "resting does not creep";
+  });
+
+  // The pusher slides in at 2 u/s along X until it stands where the
+  // character is; the character is shoved ahead of it.
+  float x = -3;
+  for (int i = 0; i < 100 && x < 0.5f; ++i) {
+    x += 0.032f;
+    pusher->GetMovable()->SetPosition({x, 0.5f, 0});
+    world.collide->MeshMoved(pusher);
+    mover.Move(state, {}, 0.016f, nullptr);
+  }
+  EXPECT_GT(state.feet.x, x + 0.5f + kRadius - 0.05f) << "pushed out of the pusher's way";
+  EXPECT_NEAR(state.feet.y, 0.5f, kRestTolerance) << "still on the crate";
+
+  // The crate goes (hidden, like a killed enemy): the character falls.
+  crate->SetHidden(true);
+  world.collide->Synchronize();
+  RunFrames(mover, state, {}, 1.0f, 16, [](const celCharacterState&) {});
+  EXPECT_TRUE(state.onGround);
+  EXPECT_NEAR(state.feet.y, 0.0f, kRestTolerance) << "on the floor below";
+}
+
 }  // namespace

@@ -11,7 +11,8 @@ struct iPcCollisionDetection;
 // collision and gravity once InitCD was called.
 struct iPcLinearMovement : public virtual iCelPropertyClass {
   SCF_INTERFACE_EXTENDS(iPcLinearMovement, iCelPropertyClass, 0, 0, 1)
-  // Turns on collision and gravity with a body box above a legs box.
+  // Turns on collision and gravity with a body box above a legs box. An
+  // entity with collision on stands still while its mesh is hidden.
   virtual bool InitCD(const csVector3& body, const csVector3& legs, const csVector3& shift,
                       iPcCollisionDetection* pcCollDet = nullptr) = 0;
   // Places the entity: position (its feet), Y rotation, sector.

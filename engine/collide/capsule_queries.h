@@ -1,0 +1,24 @@
+// Sweeps and overlap tests of an upright capsule (a walking character)
+// against the collision world. The map's triangle meshes and box colliders
+// are tested with the capsule's exact triangle distance (capsule_triangle.h,
+// capsule_box.h); every other object, and the rare triangle or box the core
+// segment touches, goes through Bullet's own per-object queries, so the
+// results are Bullet's.
+// Engine-internal.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+
+// Whether `shape` is a capsule these queries handle: one standing along Y.
+const btCapsuleShape* AsUprightCapsule(const btCollisionShape* shape);
+
+// As btCollisionWorld::convexSweepTest for a capsule moved without turning
+// from `from` to `to` (its centre).
+void SweepCapsule(const btCollisionWorld& world, const btCapsuleShape& capsule,
+                  const btVector3& from, const btVector3& to,
+                  btCollisionWorld::ConvexResultCallback& result);
+
+// As btCollisionWorld::contactTest for `probe`, whose shape is an upright
+// capsule.
+void CapsuleContacts(btCollisionWorld& world, btCollisionObject& probe,
+                     btCollisionWorld::ContactResultCallback& result);
