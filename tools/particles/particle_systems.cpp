@@ -56,13 +56,13 @@ std::vector<ColorKey> FireToSmoke(float fire) {
 SystemSpec Explosion() {
   SystemSpec s;
   s.name = "partExplosion";
-  s.maxParticles = 110;
+  s.maxParticles = 64;
   s.texture = "particles/smoke.png";
   s.blend = "alpha";
   s.shape = "sphere";
   s.radius = 0.15f;
-  s.burst = 70;
-  s.rate = 120;
+  s.burst = 32;
+  s.rate = 64;
   s.duration = 0.25f;
   s.lifeMin = 0.9f;
   s.lifeMax = 2.3f;
@@ -74,7 +74,7 @@ SystemSpec Explosion() {
   s.sizeVariation = 0.3f;
   s.gravityY = 0.4f;
   s.drag = 2.6f;
-  s.sizes = {{0, 0.35f}, {0.15f, 0.8f}, {1, 1.3f}};
+  s.sizes = {{0, 0.45f}, {0.15f, 1.0f}, {1, 1.5f}};
   s.colors = FireToSmoke(0.4f);
   return s;
 }
@@ -84,13 +84,13 @@ SystemSpec Explosion() {
 SystemSpec BigExplosion() {
   SystemSpec s;
   s.name = "partBigExplosion";
-  s.maxParticles = 320;
+  s.maxParticles = 200;
   s.texture = "particles/smoke.png";
   s.blend = "alpha";
   s.shape = "sphere";
   s.radius = 0.6f;
-  s.burst = 200;
-  s.rate = 240;
+  s.burst = 130;
+  s.rate = 150;
   s.duration = 0.4f;
   s.lifeMin = 1.6f;
   s.lifeMax = 3.8f;
@@ -102,7 +102,7 @@ SystemSpec BigExplosion() {
   s.sizeVariation = 0.3f;
   s.gravityY = 0.5f;
   s.drag = 1.7f;
-  s.sizes = {{0, 0.8f}, {0.15f, 1.8f}, {1, 2.6f}};
+  s.sizes = {{0, 0.9f}, {0.15f, 2.0f}, {1, 2.8f}};
   s.colors = FireToSmoke(0.45f);
   return s;
 }
