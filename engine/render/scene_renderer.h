@@ -52,8 +52,13 @@ class csSceneRenderer {
     kUnlit = 4,
     kSpecular = 8,
     kVertexLit = 16,
-    kSkinned = 32,
-    kLightShift = 6,
+    // Skinned in the vertex shader by one, two or four bones a vertex (the
+    // most any vertex of the model has): two bits.
+    kSkinOne = 32,
+    kSkinTwo = 64,
+    kSkinFour = 96,
+    kSkinMask = 96,
+    kLightShift = 7,
     kVariants = (kMaxPointLightsPerMesh + 1) << kLightShift
   };
 
