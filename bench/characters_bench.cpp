@@ -53,9 +53,10 @@ constexpr float kTurnRate = 0.3f;
 // Drawn, they turn faster (circles of 3 units) to stay in view.
 constexpr float kDrawnTurnRate = 1.0f;
 constexpr const char* kDrawnMode = "--mode=1280x720";
-// The camera looks down at the crowd from behind, just far enough back for
-// the whole grid: this many times the grid's half width, plus a margin.
-constexpr float kCameraBack = 1.0f, kCameraUp = 0.4f, kCameraMargin = 3.0f;
+// The camera looks down at the crowd from behind, far enough back for every
+// character to stay in view: this many times the half width of the ground
+// they walk on, plus a margin, and up by a share of that.
+constexpr float kCameraBack = 2.1f, kCameraUp = 0.4f, kCameraMargin = 2.0f;
 // The level's light: the characters are drawn lit, with highlights and fog.
 const csColor kAmbient(0.42f, 0.45f, 0.52f);
 const csVector3 kSunDirection(-0.62f, -0.6f, 0.35f);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/render/glyph_source.h"
+#include "engine/render/heap_policy.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ bool csGLCanvas::Open(std::string& error) {
     return true;
   }
   if (!window.Open(options, error)) return false;
+  csKeepFreedHeapMemory();
   if (!batch.Create(error)) {
     window.Close();
     return false;

@@ -54,8 +54,11 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   if (features & kSpecular) prelude += "#define SPECULAR\n";
   if (features & kVertexLit) prelude += "#define VERTEX_LIT\n";
   if (features & kBillboard) prelude += "#define BILLBOARD\n";
-  if (features & kSkinned)
-    prelude += "#define SKINNED\n#define MAX_BONES " + std::to_string(kMaxSkinBones) + "\n";
+  if (unsigned skin = features & kSkinMask) {
+    const int bones = skin == kSkinOne ? 1 : skin == kSkinTwo ? 2 : 4;
+    prelude += "#define SKINNED\n#define MAX_BONES " + std::to_string(kMaxSkinBones) +
+               "\n#define SKIN_BONES " + std::to_string(bones) + "\n";
+  }
   prelude += kSurfaceLighting;
   if (!p.program.Build("surface", kSurfaceVertexShader, kSurfaceFragmentShader, error, prelude)) {
     glFailed = true;

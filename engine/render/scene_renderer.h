@@ -54,8 +54,13 @@ class csSceneRenderer {
     kSpecular = 8,
     kVertexLit = 16,
     kBillboard = 32,
-    kSkinned = 64,
-    kLightShift = 7,
+    // Skinned in the vertex shader by one, two or four bones a vertex (the
+    // most any vertex of the model has): two bits.
+    kSkinOne = 64,
+    kSkinTwo = 128,
+    kSkinFour = 192,
+    kSkinMask = 192,
+    kLightShift = 8,
     kVariants = (kMaxPointLightsPerMesh + 1) << kLightShift
   };
 

@@ -25,7 +25,12 @@ bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshO
   // their bind-pose boxes say nothing of the pose.
   csBox3 box = csTransformBox(skinned->GetPoseBoundingBox(), mesh->GetMovable()->GetTransform());
   if (box.Empty() || !frustum.MayContain(box)) return true;
-  const std::vector<csGpuPiece>& pieces = skins.Get(geometry);
+  const csSkinCache::Model& model = skins.Get(geometry);
+  const std::vector<csGpuPiece>& pieces = model.pieces;
+  // The shader blends as many bones as the most any vertex has.
+  const unsigned skin = model.bonesPerVertex <= 1   ? kSkinOne
+                        : model.bonesPerVertex == 2 ? kSkinTwo
+                                                    : kSkinFour;
   const std::vector<csRenderMesh>& sources = geometry->GetBindMeshes();
   meshLights.emplace_back();
   PickLights(sector, box, meshLights.back());
@@ -36,7 +41,7 @@ bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshO
   for (size_t p = 0; p < pieces.size() && p < sources.size(); ++p) {
     if (pieces[p].indexCount == 0) continue;
     const csRenderMaterial& mat = sources[p].material;
-    unsigned variant = (mat.unlit ? (kUnlit | fog) : (lit | fog)) | kSkinned;
+    unsigned variant = (mat.unlit ? (kUnlit | fog) : (lit | fog)) | skin;
     if (mat.detailTexture) variant |= kDetail;
     if (!mat.unlit && mat.specular > 0) variant |= kSpecular;
     DrawItem item{mesh, &pieces[p], &mat, distance2, variant, lights, palette, bones};

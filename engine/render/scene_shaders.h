@@ -16,8 +16,8 @@ inline constexpr int kMaxSkinBones = 64;
 // faster than a loop whose length comes from a uniform. VERTEX_LIT works light
 // and fog out per vertex, for pieces whose vertices are dense enough.
 // BILLBOARD turns particle quads to face the eye (csRenderMesh::billboards).
-// SKINNED poses a bind-pose vertex by its bones (up to four) from a palette of
-// MAX_BONES 3x4 matrices, set per mesh.
+// SKINNED poses a bind-pose vertex by its first SKIN_BONES bones (one, two or
+// four) from a palette of MAX_BONES 3x4 matrices, set per mesh.
 
 // Light and fog, shared by both stages (after the #defines, before each
 // stage's source): per pixel the fragment stage calls them, VERTEX_LIT the
@@ -99,7 +99,7 @@ void main() {
   // The weighted sum of the bones' matrices moves the vertex as the sum of
   // each bone's move of it would.
   vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < SKIN_BONES; ++i) {
     int b = int(aBones[i]) * 3;
     r0 += aWeights[i] * uBones[b];
     r1 += aWeights[i] * uBones[b + 1];

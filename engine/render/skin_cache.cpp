@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-const std::vector<csGpuPiece>& csSkinCache::Get(iSkinnedGeometry* geometry) {
+const csSkinCache::Model& csSkinCache::Get(iSkinnedGeometry* geometry) {
   auto [it, added] = models.try_emplace(geometry);
   Entry& entry = it->second;
   if (!added && entry.source != geometry) {
@@ -14,17 +14,19 @@ const std::vector<csGpuPiece>& csSkinCache::Get(iSkinnedGeometry* geometry) {
     entry.source = geometry;
     Upload(entry, geometry);
   }
-  return entry.pieces;
+  return entry.model;
 }
 
 void csSkinCache::Upload(Entry& entry, iSkinnedGeometry* geometry) {
   const std::vector<csRenderMesh>& meshes = geometry->GetBindMeshes();
   const std::vector<std::vector<csSkinInfluences>>& influences = geometry->GetInfluences();
-  entry.pieces.resize(meshes.size());
+  std::vector<csGpuPiece>& pieces = entry.model.pieces;
+  pieces.resize(meshes.size());
   entry.skinBuffers.assign(meshes.size(), 0);
+  entry.model.bonesPerVertex = 0;
   for (size_t i = 0; i < meshes.size(); ++i) {
     const csRenderMesh& src = meshes[i];
-    csGpuPiece& piece = entry.pieces[i];
+    csGpuPiece& piece = pieces[i];
     csCreateGpuPiece(piece);
     glBindVertexArray(piece.vao);
     glBindBuffer(GL_ARRAY_BUFFER, piece.vbo);
@@ -46,6 +48,9 @@ void csSkinCache::Upload(Entry& entry, iSkinnedGeometry* geometry) {
       piece.indexCount = 0;
       continue;
     }
+    for (const csSkinInfluences& inf : influences[i])
+      for (int k = entry.model.bonesPerVertex; k < kMaxBonesPerVertex; ++k)
+        if (inf.weight[k] != 0) entry.model.bonesPerVertex = k + 1;
     glGenBuffers(1, &entry.skinBuffers[i]);
     glBindBuffer(GL_ARRAY_BUFFER, entry.skinBuffers[i]);
     glBufferData(GL_ARRAY_BUFFER,
@@ -63,10 +68,10 @@ void csSkinCache::Upload(Entry& entry, iSkinnedGeometry* geometry) {
 }
 
 void csSkinCache::Delete(Entry& entry) {
-  for (csGpuPiece& p : entry.pieces) csDeleteGpuPiece(p);
+  for (csGpuPiece& p : entry.model.pieces) csDeleteGpuPiece(p);
   for (GLuint buffer : entry.skinBuffers)
     if (buffer) glDeleteBuffers(1, &buffer);
-  entry.pieces.clear();
+  entry.model = Model();
   entry.skinBuffers.clear();
 }
 

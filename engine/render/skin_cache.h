@@ -19,8 +19,15 @@ inline constexpr GLuint kSkinWeightsSlot = 5;
 
 class csSkinCache {
  public:
-  // The pieces of `geometry`'s bind pose, uploaded the first time.
-  const std::vector<csGpuPiece>& Get(iSkinnedGeometry* geometry);
+  struct Model {
+    std::vector<csGpuPiece> pieces;
+    // The most bones any vertex follows (weights of 0 left out): the
+    // shader need blend no more.
+    int bonesPerVertex = 0;
+  };
+
+  // The GPU copy of `geometry`'s bind pose, uploaded the first time.
+  const Model& Get(iSkinnedGeometry* geometry);
   // Forgets the copies of models that have died.
   void Prune();
   void Release();
@@ -29,7 +36,7 @@ class csSkinCache {
  private:
   struct Entry {
     csWeakRef<iSkinnedGeometry> source;  // cleared when the model dies
-    std::vector<csGpuPiece> pieces;
+    Model model;
     std::vector<GLuint> skinBuffers;  // one a piece
   };
   static void Upload(Entry& entry, iSkinnedGeometry* geometry);

@@ -118,6 +118,7 @@ int DifferingPixels(const Frame& a, const Frame& b) {
 struct SkinnedScene {
   const char* label;
   int fillerBones;  // tiny model only: bones between its body and its arm
+  bool blendedArm;  // tiny model only: three bones at the arm's end
   bool kelvox;      // the player's model instead of the tiny one
   const char* cycle;
   int frames;  // of the cycle before the pictures
@@ -142,7 +143,7 @@ class Cal3DShaderSkinningTest : public ::testing::TestWithParam<SkinnedScene> {
     camera->LookAt(p.target);
     std::string cfg = "/this/model/kelvox.cfg";
     if (!p.kelvox) {
-      tiny = std::make_unique<TinyCal3DModel>(true, p.fillerBones);
+      tiny = std::make_unique<TinyCal3DModel>(true, p.fillerBones, p.blendedArm);
       ASSERT_TRUE(window.vfs->Mount("/tiny", tiny->Dir().c_str()));
       cfg = "/tiny/tiny.cfg";
     }
@@ -191,35 +192,56 @@ TEST_P(Cal3DShaderSkinningTest, LooksAsSkinnedOnTheCpu) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, Cal3DShaderSkinningTest,
-    ::testing::Values(
-        // The walk raises the tiny model's arm 1.2 rad at half its second.
-        SkinnedScene{
-            "Tiny", 0, false, "walk", 50, {0.3f, 0, 0}, {-1.6f, 0, 0}, {0, 1, 2.6f}, {0, 1, 0}},
-        // Its arm is the 72nd bone, past what the shader takes: the CPU
-        // skins it, in either mode.
-        SkinnedScene{"TooManyBones",
-                     70,
-                     false,
-                     "walk",
-                     50,
-                     {0.3f, 0, 0},
-                     {-1.6f, 0, 0},
-                     {0, 1, 2.6f},
-                     {0, 1, 0}},
-        SkinnedScene{"Kelvox",
-                     0,
-                     true,
-                     "walk",
-                     30,
-                     {0.4f, 0, 0},
-                     {-0.4f, 0, 0},
-                     {0, 0.7f, 2.2f},
-                     {0, 0.6f, 0}}),
-    [](const ::testing::TestParamInfo<SkinnedScene>& info) {
-      return std::string(info.param.label);
-    });
+INSTANTIATE_TEST_SUITE_P(Models, Cal3DShaderSkinningTest,
+                         ::testing::Values(
+                             // The walk raises the tiny model's arm 1.2 rad at half its second.
+                             SkinnedScene{"Tiny",
+                                          0,
+                                          false,
+                                          false,
+                                          "walk",
+                                          50,
+                                          {0.3f, 0, 0},
+                                          {-1.6f, 0, 0},
+                                          {0, 1, 2.6f},
+                                          {0, 1, 0}},
+                             // Its arm's end between the arm and the body: the shader blends
+                             // four bones a vertex.
+                             SkinnedScene{"BlendedArm",
+                                          0,
+                                          true,
+                                          false,
+                                          "walk",
+                                          50,
+                                          {0.3f, 0, 0},
+                                          {-1.6f, 0, 0},
+                                          {0, 1, 2.6f},
+                                          {0, 1, 0}},
+                             // Its arm is the 72nd bone, past what the shader takes: the CPU
+                             // skins it, in either mode.
+                             SkinnedScene{"TooManyBones",
+                                          70,
+                                          false,
+                                          false,
+                                          "walk",
+                                          50,
+                                          {0.3f, 0, 0},
+                                          {-1.6f, 0, 0},
+                                          {0, 1, 2.6f},
+                                          {0, 1, 0}},
+                             SkinnedScene{"Kelvox",
+                                          0,
+                                          false,
+                                          true,
+                                          "walk",
+                                          30,
+                                          {0.4f, 0, 0},
+                                          {-0.4f, 0, 0},
+                                          {0, 0.7f, 2.2f},
+                                          {0, 0.6f, 0}}),
+                         [](const ::testing::TestParamInfo<SkinnedScene>& info) {
+                           return std::string(info.param.label);
+                         });
 
 // The GPU copy of a model's bind pose: one, however often asked for, and
 // given back once the model is gone.
@@ -233,9 +255,11 @@ TEST(Cal3DSkinCacheTest, OneCopyPerModelGoneWithIt) {
     ASSERT_TRUE(factory.IsValid());
     csRef<iSkinnedGeometry> geometry = scfQueryInterface<iSkinnedGeometry>(factory);
     ASSERT_TRUE(geometry.IsValid());
-    const std::vector<csGpuPiece>& pieces = cache.Get(geometry);
-    EXPECT_EQ(&cache.Get(geometry), &pieces);
+    const csSkinCache::Model& model = cache.Get(geometry);
+    EXPECT_EQ(&cache.Get(geometry), &model);
     EXPECT_EQ(cache.Size(), 1u);
+    EXPECT_EQ(model.bonesPerVertex, 2) << "joints blend two bones, nowhere more";
+    const std::vector<csGpuPiece>& pieces = model.pieces;
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_NE(pieces[0].vao, 0u);
     EXPECT_EQ(pieces[0].indexCount, 13976 * 3);

@@ -3,7 +3,8 @@
 // submesh of two quads, a material, the animations stand, walk, shoot and
 // jump, and the .cfg naming them. Files are XML or binary. Filler bones
 // (moving nothing) may come between the body and the arm, making the arm
-// the last of a big skeleton.
+// the last of a big skeleton; the arm's outer end may blend three
+// influences.
 #pragma once
 
 #include <cal3d/cal3d.h>
@@ -26,8 +27,8 @@ class TinyCal3DModel {
   // The arm's tip in the bind pose; animations swing it about the shoulder.
   static constexpr float kArmTipX = 1.0f, kShoulderY = 1.0f;
 
-  explicit TinyCal3DModel(bool xml = true, int fillerBones = 0)
-      : xml(xml), armBone(1 + fillerBones) {
+  explicit TinyCal3DModel(bool xml = true, int fillerBones = 0, bool blendedArm = false)
+      : xml(xml), armBone(1 + fillerBones), blendedArm(blendedArm) {
     dir = std::filesystem::temp_directory_path() /
           ("kelvox-tiny-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::create_directories(dir);
@@ -119,7 +120,10 @@ class TinyCal3DModel {
         v.normal = CalVector(0, 0, 1);
         v.collapseId = -1;
         v.faceCollapseCount = 0;
-        v.vectorInfluence.push_back({q == 0 ? 0 : armBone, 1.0f});
+        if (q == 1 && blendedArm && (c == 1 || c == 2))
+          v.vectorInfluence = {{armBone, 0.6f}, {0, 0.25f}, {armBone, 0.15f}};
+        else
+          v.vectorInfluence.push_back({q == 0 ? 0 : armBone, 1.0f});
         sub->setVertex(q * 4 + c, v);
         sub->setTextureCoordinate(q * 4 + c, 0,
                                   {c == 1 || c == 2 ? 1.0f : 0.0f, c >= 2 ? 0.0f : 1.0f});
@@ -196,5 +200,6 @@ class TinyCal3DModel {
 
   bool xml;
   int armBone;
+  bool blendedArm;
   std::filesystem::path dir;
 };

@@ -1,0 +1,13 @@
+// How the C library's heap should behave under a software rasteriser.
+// Mesa's llvmpipe allocates its binning data for a frame (tens of
+// megabytes with a few crowds of characters in view) and frees it when the
+// frame is done; glibc then hands the top of its heap back to the kernel
+// and takes it again the next frame, a page fault for every 4 KB touched,
+// which costs more than the drawing itself on a virtual machine. Keeping
+// freed memory for reuse removes that churn; with hardware drivers it
+// changes nothing.
+#pragma once
+
+// Keeps freed memory in the process instead of giving it back to the
+// kernel at once. Process-wide; safe to call more than once.
+void csKeepFreedHeapMemory();
