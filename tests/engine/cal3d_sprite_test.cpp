@@ -413,8 +413,9 @@ TEST_F(AntModelTest, StandsOnItsOriginLookingDownMinusZ) {
   csBox3 box;
   for (const csRenderVertex& v : bind) box.AddBoundingVertex(v.position);
   EXPECT_NEAR(box.Min().y, 0, 0.002f) << "feet on the floor";
-  EXPECT_NEAR(box.GetSize().y, 0.5f, 0.05f);
-  EXPECT_NEAR(box.GetSize().z, 1.0f, 0.1f);
+  // Built about 1 long and 0.5 high, shown half as large again.
+  EXPECT_NEAR(box.GetSize().y, 0.75f, 0.08f);
+  EXPECT_NEAR(box.GetSize().z, 1.5f, 0.15f);
   EXPECT_NEAR(box.GetCenter().x, 0, 0.01f);
   EXPECT_NEAR(box.GetCenter().z, 0, 0.1f);
   // Only the six feet touch the floor, one in each front, middle and back third of

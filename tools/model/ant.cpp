@@ -1,4 +1,5 @@
 #include "ant.h"
+#include "ant_rig.h"
 
 namespace model {
 
@@ -21,6 +22,7 @@ CharacterDef makeAnt() {
   c.material.specular = {0.9f, 0.9f, 0.9f};
   c.material.shininess = 48;
   c.animations = antAnimations(c.skeleton);
+  c.scale = ant::kAntScale;
   return c;
 }
 

@@ -9,9 +9,10 @@ namespace model {
 
 namespace {
 // The game's Cal3D sprite plays the walk at its authored rate at this ground speed
-// (csCal3DAnimator::kWalkStrideSpeed): planted feet must slide back at it.
-constexpr float kStrideSpeed = 0.586f;
-constexpr float kStrideTolerance = 0.01f;
+// (csCal3DAnimator::kWalkStrideSpeed): planted feet must slide back at it once the
+// .cfg's scale has sized the model; these checks read the model's own units.
+constexpr float kStrideSpeed = 0.586f / ant::kAntScale;
+constexpr float kStrideTolerance = 0.01f / ant::kAntScale;
 constexpr float kPlanted = 0.005f;  // a foot this close to the floor is on it
 constexpr float kLifted = 0.04f;
 constexpr float kGasterLength = 0.43f;  // waist joint to the acid tip

@@ -28,7 +28,8 @@ constexpr float kBreathBob = 0.004f;
 // slides back kStroke over kDuty of the cycle, at kStrideSpeed.
 constexpr float kWalkPeriod = 1.0f;
 constexpr float kDuty = 0.55f;  // part of the cycle a foot is down: both tripods overlap
-constexpr float kStroke = kStrideSpeed * kDuty * kWalkPeriod;
+// In the model's own units: the engine scales it by kAntScale.
+constexpr float kStroke = kStrideSpeed * kDuty * kWalkPeriod / kAntScale;
 constexpr float kFootLift = 0.075f;
 constexpr float kWalkBob = 0.006f;
 

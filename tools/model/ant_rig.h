@@ -8,6 +8,11 @@
 
 namespace model::ant {
 
+// The model is built about a unit long and shown half as large again: a
+// giant ant whose back reaches the projectile's path at the character's
+// chest height.
+constexpr float kAntScale = 1.5f;
+
 constexpr Vec3 kThorax{0, 0.27f, -0.10f};
 constexpr Vec3 kHead{0, 0.295f, -0.24f};    // the neck, behind the head capsule
 constexpr Vec3 kPetiole{0, 0.26f, 0.03f};   // the waist

@@ -3,6 +3,8 @@
 #include <cal3d/cal3d.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -114,8 +116,10 @@ void exportCharacter(const CharacterDef& c, const std::string& outputDir) {
 
   const std::string cfgPath = top + c.name + ".cfg";
   std::ofstream cfg(cfgPath);
+  char scale[32];
+  std::snprintf(scale, sizeof(scale), "%.2g", c.scale);
   cfg << "# " << c.name << ": Cal3D model made by tools/model/make_models\n"
-      << "scale=1.0\n"
+      << "scale=" << scale << (std::strchr(scale, '.') ? "" : ".0") << "\n"
       << "skeleton=" << inFolder << skeletonFile << "\n"
       << "mesh=" << inFolder << meshFile << "\n"
       << "material=" << inFolder << materialFile << "\n";

@@ -32,6 +32,8 @@ struct CharacterDef {
   MaterialDef material;
   std::unique_ptr<TextureAtlas> texture;
   std::vector<AnimationDef> animations;
+  // The .cfg's scale: the engine sizes the whole model, animations included, by it.
+  float scale = 1.0f;
 };
 
 }  // namespace model
