@@ -1,4 +1,5 @@
 #include "ant.h"
+
 #include "ant_rig.h"
 
 namespace model {
