@@ -78,7 +78,7 @@ TEST_P(ExportTest, ConfigNamesEveryFileWritten) {
   ModelConfig cfg;
   std::string error;
   ASSERT_TRUE(readModelConfig(path(name + ".cfg"), cfg, error)) << error;
-  EXPECT_EQ(cfg.scale, 1.0f);
+  EXPECT_EQ(cfg.scale, character_->scale) << "the character's own size";
   EXPECT_EQ(cfg.skeleton, folder + name + ".csf");
   ASSERT_EQ(cfg.meshes.size(), 1u);
   EXPECT_EQ(cfg.meshes[0], folder + name + "_body.cmf");
