@@ -9,6 +9,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 struct TurnCase {
+  const char* label;
   float delta;
   float omega;
 };
@@ -19,12 +20,14 @@ TEST_P(TurnRuleTest, TurnsTheShorterWay) {
   EXPECT_EQ(BehaviourBad::TurnVelocity(GetParam().delta), GetParam().omega);
 }
 
-INSTANTIATE_TEST_SUITE_P(Deltas, TurnRuleTest,
-                         testing::Values(TurnCase{0.3f, -10}, TurnCase{-5.5f, -10},
-                                         TurnCase{-0.3f, 10}, TurnCase{5.5f, 10},
-                                         TurnCase{0.0f, -10}, TurnCase{kPi, -10},
-                                         TurnCase{-kPi, 10}, TurnCase{3.2f, 10},
-                                         TurnCase{-3.2f, -10}));
+INSTANTIATE_TEST_SUITE_P(
+    Deltas, TurnRuleTest,
+    testing::Values(TurnCase{"smallLeft", 0.3f, -10}, TurnCase{"wrapsFromFarRight", -5.5f, -10},
+                    TurnCase{"smallRight", -0.3f, 10}, TurnCase{"wrapsFromFarLeft", 5.5f, 10},
+                    TurnCase{"none", 0.0f, -10}, TurnCase{"halfTurnLeft", kPi, -10},
+                    TurnCase{"halfTurnRight", -kPi, 10}, TurnCase{"justPastHalfLeft", 3.2f, 10},
+                    TurnCase{"justPastHalfRight", -3.2f, -10}),
+    [](const testing::TestParamInfo<TurnCase>& info) { return info.param.label; });
 
 TEST(BadTest, TargetRotationFacesThePlayer) {
   struct Case {
