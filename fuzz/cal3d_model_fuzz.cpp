@@ -7,7 +7,10 @@
 // the game loads it. A failure must come with an error naming a file of the
 // model; a success is placed in a sector and plays every animation for a
 // few frames while skinning, so that whatever the checks let through and
-// Cal3D cannot take crashes here.
+// Cal3D cannot take crashes here, and every posed vertex must lie in the
+// box the sprite works out from its bones for the pose. (Its box of every
+// pose holds each animation on its own; blends of damaged animations, a
+// bone flipped half a turn against another, may stray from it.)
 //
 //   cal3d_model_fuzz -max_total_time=300 -rss_limit_mb=4096 \
 //       -malloc_limit_mb=2048 -max_len=4096 CORPUS
@@ -16,6 +19,7 @@
 // binary and XML, each behind its selector byte: 0 skeleton, 1 mesh,
 // 2 material, 3 walk.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -134,6 +138,30 @@ void CheckRenderMeshes(iMeshObject* object) {
       if (static_cast<size_t>(index) >= piece.vertices.size()) std::abort();
 }
 
+// Rounding: the boxes and Cal3D's skinning sum the same terms in other
+// orders; this part of the largest coordinate is allowed between them.
+constexpr float kBoundsRounding = 1e-4f;
+
+bool Holds(const csBox3& box, const csVector3& p) {
+  float scale = 1.0f;
+  for (int i = 0; i < 3; ++i)
+    scale = std::fmax(scale, std::fmax(std::fabs(box.Min(i)), std::fabs(box.Max(i))));
+  const float e = kBoundsRounding * scale;
+  for (int i = 0; i < 3; ++i)
+    if (p[i] < box.Min(i) - e || p[i] > box.Max(i) + e) return false;
+  return true;
+}
+
+// Every finite posed vertex lies in the pose's box.
+void CheckBounds(iMeshObject* object) {
+  csRef<iSkinnedMeshObject> skinned(scfQueryInterface<iSkinnedMeshObject>(object));
+  if (!skinned) std::abort();
+  const csBox3 pose = skinned->GetPoseBoundingBox();
+  for (const csRenderMesh& piece : object->GetRenderMeshes())
+    for (const csRenderVertex& v : piece.vertices)
+      if (v.position.IsFinite() && !Holds(pose, v.position)) std::abort();
+}
+
 void PlayEverything(FuzzWorld& w, csCal3DModel model) {
   if (model.vertexCount == 0 || model.triangleCount == 0) std::abort();
   csRef<csSpriteCal3DFactory> factory;
@@ -148,6 +176,7 @@ void PlayEverything(FuzzWorld& w, csCal3DModel model) {
     const char* name = state->GetAnimName(a);
     if (!state->SetAnimCycle(name, 1.0f)) std::abort();
     DrawFrames(w, mesh, kFramesPerAnimation, false);
+    CheckBounds(sprite);
   }
   DrawFrames(w, mesh, kFramesPerAnimation, true);
   for (int a = 0; a < state->GetAnimCount(); ++a) {

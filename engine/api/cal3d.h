@@ -1,7 +1,8 @@
 // Cal3D sprites: skeletal characters loaded from a Cal3D model (.cfg), one
 // animated instance per mesh, posed by the renderer's vertex shader (see
-// iSkinnedMeshObject in scene.h). A sprite's bounding box holds it in every
-// pose its animations reach, drawn or not.
+// iSkinnedMeshObject in scene.h). A sprite's bounding box holds it through
+// each of its animations, and with some room through blends of them, drawn
+// or not.
 //
 //   csRef<iSpriteCal3DFactoryState> factory = csLoadSpriteCal3DFactory(reg,
 //   "/this/model/kelvox.cfg"); csRef<iMeshObject> sprite = factory->NewInstance();

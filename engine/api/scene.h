@@ -175,8 +175,8 @@ struct iSkinnedGeometry : public virtual iBase {
 // pose and move the vertices itself by the bone palette of the current pose
 // (valid after NextFrame), instead of asking GetRenderMeshes for vertices
 // posed on the CPU, which such an object works out only when asked. Its
-// object bounding box holds every pose it may take; GetPoseBoundingBox
-// holds the current one, more tightly.
+// object bounding box holds the poses it may take (with some room for
+// blends); GetPoseBoundingBox holds the current one exactly and tighter.
 struct iSkinnedMeshObject : public virtual iMeshObject {
   SCF_INTERFACE_EXTENDS(iSkinnedMeshObject, iMeshObject, 1, 0, 0)
   virtual iSkinnedGeometry* GetSkinnedGeometry() = 0;

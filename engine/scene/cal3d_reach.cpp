@@ -16,6 +16,9 @@ constexpr float kSamplesPerSecond = 60.0f;
 // animations, countless keyframes) must not stall loading.
 constexpr double kBonePoseBudget = 4e6;
 constexpr size_t kFewestSamples = 16;
+// The reach of a model whose poses overflow (absurd translations): as good
+// as everywhere, and still finite for the transforms boxes go through.
+constexpr float kUnbounded = 1e30f;
 
 // Poses `skeleton` as `animation` alone has it at `time`.
 void PoseAt(CalSkeleton* skeleton, CalCoreAnimation* animation, float time) {
@@ -73,6 +76,8 @@ csBox3 csCal3DReach(const csCal3DModel& model, const csCal3DBindPose& bind) {
     for (float time : times) {
       PoseAt(skeleton, animation, time);
       bind.FillPalette(skeleton, palette.data());
+      if (!std::all_of(palette.begin(), palette.end(), [](float v) { return std::isfinite(v); }))
+        return csBox3(-kUnbounded, -kUnbounded, -kUnbounded, kUnbounded, kUnbounded, kUnbounded);
       csBox3 box = bind.Bounds(palette.data());
       if (box.Empty()) continue;
       reach.AddBoundingVertex(box.Min());

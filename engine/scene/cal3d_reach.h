@@ -1,8 +1,9 @@
 // How far a Cal3D model reaches over all its animations: a box holding its
 // vertices in the bind pose and through every animation, each sampled over
 // its length. A sprite's bounding box, the same whether it is drawn or not,
-// so that culling and nearby searches never miss a raised arm or a jump.
-// Engine-internal.
+// so that culling and nearby searches do not miss a raised arm or a jump.
+// Blends of animations stay close to it (the sprite leaves room for them)
+// but are not sampled. Engine-internal.
 #pragma once
 
 #include "engine/api/math.h"

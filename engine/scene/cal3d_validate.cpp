@@ -15,6 +15,14 @@ namespace {
 // Far deeper than any character's skeleton, and shallow enough for the
 // stack of Cal3D's recursive walks down the tree.
 constexpr int kMaxBoneDepth = 1024;
+// How far a rotation's squared length may be from one: rounding in a file,
+// not a quaternion that would scale or collapse the bone (Cal3D blends them
+// as rotations, and the bounds of a pose count on it).
+constexpr float kUnitTolerance = 0.01f;
+
+bool Unit(const CalQuaternion& q) {
+  return std::fabs(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w - 1.0f) <= kUnitTolerance;
+}
 
 bool Finite(const CalVector& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -90,6 +98,10 @@ bool csValidateCal3DSkeleton(CalCoreSkeleton* skeleton, std::string& why) {
     if (!Finite(bone->getTranslation()) || !Finite(bone->getRotation()) ||
         !Finite(bone->getTranslationBoneSpace()) || !Finite(bone->getRotationBoneSpace())) {
       why = "bone " + std::to_string(id) + " has a non-finite transform";
+      return false;
+    }
+    if (!Unit(bone->getRotation()) || !Unit(bone->getRotationBoneSpace())) {
+      why = "bone " + std::to_string(id) + " has a rotation that is not a unit quaternion";
       return false;
     }
   }
@@ -185,6 +197,10 @@ bool csValidateCal3DAnimation(CalCoreAnimation* animation, int boneCount, std::s
       if (!std::isfinite(key->getTime()) || !Finite(key->getTranslation()) ||
           !Finite(key->getRotation())) {
         why = "a non-finite keyframe";
+        return false;
+      }
+      if (!Unit(key->getRotation())) {
+        why = "a keyframe rotation that is not a unit quaternion";
         return false;
       }
     }

@@ -217,6 +217,14 @@ std::string XmlSkeleton(const std::string& armParent, const std::string& armChil
          pose + "<PARENTID>" + armParent + "</PARENTID>" + armChildren + "</BONE></SKELETON>";
 }
 
+// The tiny skeleton in XML with the body's rotation of no length.
+std::string XmlSkeletonWithZeroRotation() {
+  std::string xml = XmlSkeleton("0", "");
+  const std::string unit = "<ROTATION>0 0 0 1</ROTATION>";
+  xml.replace(xml.find(unit), unit.size(), "<ROTATION>0 0 0 0</ROTATION>");
+  return xml;
+}
+
 std::string DeeplyNestedSkeleton() {
   std::string xml = "<SKELETON VERSION=\"1100\" NUMBONES=\"1\">";
   for (int i = 0; i < kDeepNesting; ++i) xml += "<BONE>";
@@ -278,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kBodyFirstChildAt},
         BrokenModel{"XmlSkeletonParentOutOfRange", "tiny.xsf", XmlSkeleton("7", ""),
                     "/tiny/tiny.xsf: damaged file: bone 1 has a bad parent"},
+        BrokenModel{"XmlSkeletonZeroRotation", "tiny.xsf", XmlSkeletonWithZeroRotation(),
+                    "/tiny/tiny.xsf: bone 0 has a rotation that is not a unit quaternion"},
         BrokenModel{"XmlSkeletonLoop", "tiny.xsf", XmlSkeleton("0", "<CHILDID>0</CHILDID>"),
                     "/tiny/tiny.xsf: damaged file: bone 1 has a bad child"},
         // Cal3D's binary mesh reader looks up the first face's vertices
@@ -299,6 +309,10 @@ INSTANTIATE_TEST_SUITE_P(
                     kSecondKeyTimeAt},
         BrokenModel{"BinaryNonFiniteKeyframe", "walk.caf", kFloatInfinity,
                     "/tiny/walk.caf: a non-finite keyframe", false, kSecondKeyRotationAt},
+        // A rotation five long would scale the arm 25 times.
+        BrokenModel{"BinaryKeyframeRotationNotUnit", "walk.caf", kFloatFive,
+                    "/tiny/walk.caf: a keyframe rotation that is not a unit quaternion", false,
+                    kSecondKeyRotationAt},
         // Cal3D's XML readers take a missing number as a null string, size
         // containers by the counts, and parse nested elements by recursion.
         BrokenModel{"XmlMeshWithoutVertexCount", "tiny.xmf",
