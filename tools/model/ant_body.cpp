@@ -7,6 +7,7 @@
 #include "ant.h"
 #include "ant_rig.h"
 #include "ant_swatches.h"
+#include "body_builder.h"
 #include "lathe.h"
 
 namespace model {
@@ -24,25 +25,6 @@ constexpr int kBigSegments = 14;
 constexpr int kBodySegments = 12;
 constexpr int kLegSegments = 5;
 constexpr int kThinSegments = 5;
-
-class BodyBuilder {
- public:
-  BodyBuilder(const SkeletonDef& skeleton, const TextureAtlas& atlas)
-      : skeleton_(skeleton), atlas_(atlas) {}
-
-  int bone(const std::string& name) const { return skeleton_.find(name); }
-
-  void part(const LatheShape& shape, const char* swatch, const Skin& skin) {
-    addLathe(mesh_, shape, atlas_.rect(swatch), skin);
-  }
-
-  MeshData take() { return std::move(mesh_); }
-
- private:
-  const SkeletonDef& skeleton_;
-  const TextureAtlas& atlas_;
-  MeshData mesh_;
-};
 
 LatheShape lathe(Vec3 base, Vec3 tip, Profile profile, int rings, int segments, Vec3 front = kUp) {
   LatheShape s;

@@ -1,6 +1,7 @@
 // Kelvox's body: every part a lathe, placed on the rig's joints and skinned to them.
 #include <string>
 
+#include "body_builder.h"
 #include "kelvox.h"
 #include "kelvox_rig.h"
 #include "kelvox_swatches.h"
@@ -21,25 +22,6 @@ constexpr int kHeroSegments = 32;
 constexpr int kBodySegments = 24;
 constexpr int kLimbSegments = 16;
 constexpr int kSmallSegments = 12;
-
-class BodyBuilder {
- public:
-  BodyBuilder(const SkeletonDef& skeleton, const TextureAtlas& atlas)
-      : skeleton_(skeleton), atlas_(atlas) {}
-
-  int bone(const std::string& name) const { return skeleton_.find(name); }
-
-  void part(const LatheShape& shape, const char* swatch, const Skin& skin) {
-    addLathe(mesh_, shape, atlas_.rect(swatch), skin);
-  }
-
-  MeshData take() { return std::move(mesh_); }
-
- private:
-  const SkeletonDef& skeleton_;
-  const TextureAtlas& atlas_;
-  MeshData mesh_;
-};
 
 LatheShape lathe(Vec3 base, Vec3 tip, Profile profile, int rings, int segments,
                  Vec3 front = kForward) {
