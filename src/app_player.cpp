@@ -13,6 +13,7 @@
 #include "entity/api/pc/tooltip.h"
 #include "entity/api/pc/zonemanager.h"
 #include "src/app.h"
+#include "src/player_speeds.h"
 
 namespace {
 
@@ -25,9 +26,6 @@ constexpr const char* kStartName = "Camera";
 const csVector3 kBody(0.5f, 0.8f, 0.5f);
 const csVector3 kLegs(0.5f, 0.4f, 0.5f);
 const csVector3 kShift(0, 0, 0);
-constexpr float kMovementSpeed = 3.0f;
-constexpr float kRunningSpeed = 5.0f;
-constexpr float kRotationSpeed = 1.75f;
 constexpr float kJumpingVelocity = 10.0f;
 constexpr long kStartLives = 2;
 constexpr int kLivesX = 50;
@@ -70,9 +68,9 @@ bool MainApp::CreatePlayer() {
   linearMovement->InitCD(kBody, kLegs, kShift, nullptr);
 
   csRef<iPcActorMove> actorMove(celQueryPropertyClassEntity<iPcActorMove>(playerEntity));
-  actorMove->SetMovementSpeed(kMovementSpeed);
-  actorMove->SetRunningSpeed(kRunningSpeed);
-  actorMove->SetRotationSpeed(kRotationSpeed);
+  actorMove->SetMovementSpeed(kPlayerMovementSpeed);
+  actorMove->SetRunningSpeed(kPlayerRunningSpeed);
+  actorMove->SetRotationSpeed(kPlayerRotationSpeed);
   actorMove->SetJumpingVelocity(kJumpingVelocity);
 
   csRef<iPcCommandInput> input(celQueryPropertyClassEntity<iPcCommandInput>(playerEntity));

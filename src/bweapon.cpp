@@ -10,6 +10,7 @@
 #include "entity/api/pc/tooltip.h"
 #include "src/bplayer.h"
 #include "src/effects.h"
+#include "src/player_speeds.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ constexpr float kHitRadius = 0.5f;
 constexpr const char* kEnemyName = "bad2";
 constexpr int kScoreX = 50;
 constexpr int kScoreY = 50;
-// The character's speeds outside a shot.
-constexpr float kMovementSpeed = 3.0f;
-constexpr float kRunningSpeed = 5.0f;
-constexpr float kRotationSpeed = 1.75f;
 // Set on the projectile's movement at the end of each shot. It is the
 // gravity of an entity with collision on; the projectile has none, so it
 // keeps flying straight and keeps hitting.
@@ -103,8 +100,8 @@ void BehaviourWeapon::EndOfShot(iCelEntity* projectile) {
   iCelEntity* player = physicalLayer->FindEntity("player");
   csRef<iPcActorMove> actorMove(celQueryPropertyClassEntity<iPcActorMove>(player));
   if (!actorMove) return;
-  actorMove->SetMovementSpeed(kMovementSpeed);
-  actorMove->SetRunningSpeed(kRunningSpeed);
-  actorMove->SetRotationSpeed(kRotationSpeed);
+  actorMove->SetMovementSpeed(kPlayerMovementSpeed);
+  actorMove->SetRunningSpeed(kPlayerRunningSpeed);
+  actorMove->SetRotationSpeed(kPlayerRotationSpeed);
   ReapplyMovement(actorMove);
 }
