@@ -86,7 +86,7 @@ void BehaviourBad::Tick(iCelEntity* enemy) {
     csVector3 start(e.x, e.y + kSpitRise, e.z);
     float dy = (p.y - e.y) + kAimRise;
     float d = std::sqrt(h * h + dy * dy);
-    EffectSpec collider;
+    EffectRecipe collider;
     collider.name = "shoot";
     collider.position = start;
     collider.yRotation = theta;
@@ -99,7 +99,7 @@ void BehaviourBad::Tick(iCelEntity* enemy) {
     // The acid rides on the collider; without one it has nothing to follow.
     if (shot) {
       csRef<iPcMesh> shotMesh(celQueryPropertyClassEntity<iPcMesh>(shot));
-      EffectSpec acid;
+      EffectRecipe acid;
       acid.name = "acid";
       acid.factory = "partAcid";
       acid.file = "acid";

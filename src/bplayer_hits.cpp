@@ -34,10 +34,10 @@ bool BlastHides(iCelEntity* entity) {
 
 bool BehaviourPlayer::HitTest(iCelEntity* player) {
   csRef<iPcProperties> properties(celQueryPropertyClassEntity<iPcProperties>(player));
-  csRef<iPcTooltip> tooltip(celQueryPropertyClassEntity<iPcTooltip>(player));
-  if (!properties || !tooltip) return false;
+  if (!properties) return false;
   // A dead character takes no more hits while the game ends.
-  if (properties->GetPropertyLong(properties->GetPropertyIndex("lives")) < 0) return true;
+  long lives = properties->GetPropertyLong(properties->GetPropertyIndex("lives"));
+  if (lives < 0) return true;
   iSector* sector = SectorOf(mesh);
   if (!sector) return false;
   csBox3 box = kHitBox;
@@ -49,7 +49,9 @@ bool BehaviourPlayer::HitTest(iCelEntity* player) {
   if (!hit) return false;
 
   std::printf("\nNAME: %s , ID: %d\n", hit->GetName(), static_cast<int>(hit->GetID()));
-  long lives = properties->GetPropertyLong(properties->GetPropertyIndex("lives")) - 1;
+  csRef<iPcTooltip> tooltip(celQueryPropertyClassEntity<iPcTooltip>(player));
+  if (!tooltip) return false;
+  lives -= 1;
   std::printf("REDUCING LIVES");
   properties->SetProperty("lives", lives);
 
@@ -59,7 +61,7 @@ bool BehaviourPlayer::HitTest(iCelEntity* player) {
   tooltip->SetText(text);
   tooltip->Show(kLivesX, kLivesY);
 
-  if (properties->GetPropertyLong(properties->GetPropertyIndex("lives")) < 0) {
+  if (lives < 0) {
     tooltip->SetText("YOU ARE DEAD");
     tooltip->Show(kDeadX, kDeadY);
     return true;
@@ -77,7 +79,7 @@ void BehaviourPlayer::ContactBlast() {
   for (size_t i = 0; i < near->GetCount(); ++i)
     if (BlastHides(near->Get(i))) PutOutOfPlay(near->Get(i), sector);
 
-  EffectSpec blast;
+  EffectRecipe blast;
   blast.name = "bigexplosion";
   blast.factory = "partBigExplosion";
   blast.file = "bigexplosion";

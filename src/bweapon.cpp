@@ -41,7 +41,7 @@ bool BehaviourWeapon::SendMessage(csStringID msg_id, iCelPropertyClass* pc, celD
   iCelEntity* projectile = pc ? pc->GetEntity() : entity;
   csRef<iPcMesh> mesh(celQueryPropertyClassEntity<iPcMesh>(projectile));
   if (msg_id == id_pctimer_wakeupframe && mesh && mesh->IsVisible()) {
-    HitTest(projectile);
+    HitTest(mesh);
     return true;
   }
   if (msg_id == id_pctimer_wakeup) {
@@ -51,8 +51,7 @@ bool BehaviourWeapon::SendMessage(csStringID msg_id, iCelPropertyClass* pc, celD
   return BehaviourCommon::SendMessage(msg_id, pc, ret, params, arg);
 }
 
-void BehaviourWeapon::HitTest(iCelEntity* projectile) {
-  csRef<iPcMesh> mesh(celQueryPropertyClassEntity<iPcMesh>(projectile));
+void BehaviourWeapon::HitTest(iPcMesh* mesh) {
   iSector* sector = SectorOf(mesh);
   if (!sector) return;
   csVector3 centre = WorldPointOf(mesh, csVector3(0, 0, 0));
@@ -66,7 +65,7 @@ void BehaviourWeapon::HitTest(iCelEntity* projectile) {
 
 void BehaviourWeapon::Hit(iCelEntity* enemy, iSector* sector) {
   csRef<iPcMesh> enemyMesh(celQueryPropertyClassEntity<iPcMesh>(enemy));
-  EffectSpec explosion;
+  EffectRecipe explosion;
   explosion.name = "explosion";
   explosion.factory = "partExplosion";
   explosion.file = "explosion";

@@ -4,6 +4,7 @@
 // back.
 #pragma once
 
+#include "entity/api/pc/mesh.h"
 #include "src/behave.h"
 
 class BehaviourWeapon : public BehaviourCommon {
@@ -17,7 +18,8 @@ class BehaviourWeapon : public BehaviourCommon {
                    iCelParameterBlock* params, va_list arg) override;
 
  private:
-  void HitTest(iCelEntity* projectile);
+  // `mesh` is the projectile's own.
+  void HitTest(iPcMesh* mesh);
   void Hit(iCelEntity* enemy, iSector* sector);
   void RaiseScore();
   void EndOfShot(iCelEntity* projectile);

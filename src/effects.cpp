@@ -16,31 +16,31 @@ const csVector3 kOutOfPlay(0, -100, 0);
 }  // namespace
 
 iCelEntity* CreateEffect(iCelPlLayer* physicalLayer, iCelBlLayer* behaviourLayer,
-                         const EffectSpec& spec) {
-  csRef<iCelEntity> entity(physicalLayer->CreateEntity(spec.name, behaviourLayer, kEffectBehaviour,
-                                                       "pcmesh", "pclinearmovement", "pctimer",
-                                                       static_cast<const char*>(nullptr)));
+                         const EffectRecipe& effect) {
+  csRef<iCelEntity> entity(physicalLayer->CreateEntity(
+      effect.name, behaviourLayer, kEffectBehaviour, "pcmesh", "pclinearmovement", "pctimer",
+      static_cast<const char*>(nullptr)));
   if (!entity) {
-    std::printf("%s", spec.creationError);
+    std::printf("%s", effect.creationError);
     return nullptr;
   }
 
   csRef<iPcMesh> mesh(celQueryPropertyClassEntity<iPcMesh>(entity));
-  if (spec.file) {
+  if (effect.file) {
     mesh->SetPath(kModelDir);
-    mesh->SetMesh(spec.factory, spec.file);
+    mesh->SetMesh(effect.factory, effect.file);
   } else {
     mesh->CreateEmptyThing();
   }
   if (!mesh->GetMesh()) std::printf("Error loading model!");
 
   csRef<iPcLinearMovement> movement(celQueryPropertyClassEntity<iPcLinearMovement>(entity));
-  movement->SetPosition(spec.position, spec.yRotation, spec.sector);
-  if (spec.anchor) movement->SetAnchor(spec.anchor);
+  movement->SetPosition(effect.position, effect.yRotation, effect.sector);
+  if (effect.anchor) movement->SetAnchor(effect.anchor);
 
   csRef<iPcTimer> timer(celQueryPropertyClassEntity<iPcTimer>(entity));
   timer->WakeUp(kEffectLifeMs, true);
-  if (spec.hasVelocity) movement->SetVelocity(spec.velocity);
+  if (effect.hasVelocity) movement->SetVelocity(effect.velocity);
   return entity;  // the physical layer keeps it
 }
 

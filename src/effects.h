@@ -9,7 +9,7 @@
 struct iSector;
 
 // What a creator asks of the recipe.
-struct EffectSpec {
+struct EffectRecipe {
   const char* name;
   // A particle factory and the file in the model folder that holds it, or
   // both null for an empty mesh (a position only).
@@ -33,7 +33,7 @@ struct EffectSpec {
 // loading model!" (and goes on) when it got no mesh. The physical layer
 // owns the entity; the result is borrowed.
 iCelEntity* CreateEffect(iCelPlLayer* physicalLayer, iCelBlLayer* behaviourLayer,
-                         const EffectSpec& spec);
+                         const EffectRecipe& effect);
 
 // The world point of `local` in the frame of `mesh`'s movable; the origin
 // when the entity has no mesh.

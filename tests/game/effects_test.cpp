@@ -25,14 +25,14 @@ TEST_P(EffectLifeTest, LivesFiveSecondsThenRemovesItself) {
         if (frame == kAskForGame) app.Send("menu", "enter_game");
         if (frame < kSettled) return true;
         if (frame == kSettled) {
-          EffectSpec spec;
-          spec.name = c.name;
-          spec.factory = c.factory;
-          spec.file = c.file;
-          spec.position = AtPlayer(app, csVector3(0, 0, -3));
-          spec.sector = PlayerSector(app);
-          spec.creationError = "Error creating effect!";
-          iCelEntity* e = CreateEffect(app.PhysicalLayer(), app.BehaviourLayer(), spec);
+          EffectRecipe effect;
+          effect.name = c.name;
+          effect.factory = c.factory;
+          effect.file = c.file;
+          effect.position = AtPlayer(app, csVector3(0, 0, -3));
+          effect.sector = PlayerSector(app);
+          effect.creationError = "Error creating effect!";
+          iCelEntity* e = CreateEffect(app.PhysicalLayer(), app.BehaviourLayer(), effect);
           created = e != nullptr;
           if (!e) return false;
           behaviourName = e->GetBehaviour()->GetName();

@@ -45,18 +45,18 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const ParticleFileSpec& spec : GameParticleFiles()) {
-    const std::string text = ParticleFileText(spec);
-    const std::filesystem::path path = dir / spec.file;
+  for (const ParticleFileDef& def : GameParticleFiles()) {
+    const std::string text = ParticleFileText(def);
+    const std::filesystem::path path = dir / def.file;
     if (!WriteText(path, text)) {
       std::fprintf(stderr, "make_particles: cannot write %s\n", path.c_str());
       return 1;
     }
     std::vector<csParticleDef> defs;
     std::vector<csParticleMessage> messages;
-    bool ok = csReadParticleFile(text, "/this/model/" + spec.file, defs, messages);
+    bool ok = csReadParticleFile(text, "/this/model/" + def.file, defs, messages);
     for (const csParticleMessage& m : messages) std::fprintf(stderr, "%s\n", m.text.c_str());
-    if (!ok || !messages.empty() || defs.size() != spec.systems.size()) {
+    if (!ok || !messages.empty() || defs.size() != def.systems.size()) {
       std::fprintf(stderr, "make_particles: %s does not read back cleanly\n", path.c_str());
       return 1;
     }

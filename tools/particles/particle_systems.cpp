@@ -12,8 +12,8 @@ constexpr float kGravity = -9.8f;
 // The projectile: a ball about 0.3 across, each particle living a fifth of
 // a second or so, so that at the projectile's speed the trail is about a
 // unit long and fades as it shrinks.
-SystemSpec Projectile() {
-  SystemSpec s;
+SystemDef Projectile() {
+  SystemDef s;
   s.name = "partSphere";
   s.maxParticles = 96;
   s.texture = "particles/glow.png";
@@ -53,8 +53,8 @@ std::vector<ColorKey> FireToSmoke(float fire) {
 
 // The hit: a burst that throws fire about a unit out, slowed by drag, the
 // smoke rising a little and gone within two and a half seconds.
-SystemSpec Explosion() {
-  SystemSpec s;
+SystemDef Explosion() {
+  SystemDef s;
   s.name = "partExplosion";
   s.maxParticles = 64;
   s.texture = "particles/smoke.png";
@@ -81,8 +81,8 @@ SystemSpec Explosion() {
 
 // The big blast (a radius of about 10 in the game): five or six units of
 // fire and smoke that outlast the small one, gone within four seconds.
-SystemSpec BigExplosion() {
-  SystemSpec s;
+SystemDef BigExplosion() {
+  SystemDef s;
   s.name = "partBigExplosion";
   s.maxParticles = 200;
   s.texture = "particles/smoke.png";
@@ -109,8 +109,8 @@ SystemSpec BigExplosion() {
 
 // The spit: green drops shed behind it, falling away; at the spit's speed
 // the trail is about three units long.
-SystemSpec Acid() {
-  SystemSpec s;
+SystemDef Acid() {
+  SystemDef s;
   s.name = "partAcid";
   s.maxParticles = 80;
   s.texture = "particles/droplet.png";
@@ -146,18 +146,18 @@ std::string Range(float lo, float hi) {
 
 }  // namespace
 
-std::vector<ParticleFileSpec> GameParticleFiles() {
+std::vector<ParticleFileDef> GameParticleFiles() {
   return {{"fire", "the projectile: a glowing ball with a short trail", {Projectile()}},
           {"explosion", "the hit: fire turning to smoke", {Explosion()}},
           {"bigexplosion", "the big blast: a larger, longer explosion", {BigExplosion()}},
           {"acid", "the acid spit: green drops trailing behind", {Acid()}}};
 }
 
-std::string ParticleFileText(const ParticleFileSpec& spec) {
+std::string ParticleFileText(const ParticleFileDef& def) {
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  x += "<!-- " + spec.file + ": " + spec.about + ". Made by tools/particles/make_particles. -->\n";
+  x += "<!-- " + def.file + ": " + def.about + ". Made by tools/particles/make_particles. -->\n";
   x += "<particles>\n";
-  for (const SystemSpec& s : spec.systems) {
+  for (const SystemDef& s : def.systems) {
     x += "  <system name=\"" + s.name + "\" max=\"" + std::to_string(s.maxParticles) +
          "\" texture=\"" + s.texture + "\" blend=\"" + s.blend + "\">\n";
     x += "    <emitter shape=\"" + s.shape + "\" radius=\"" + Number(s.radius) + "\"";

@@ -13,7 +13,7 @@ struct ColorKey {
 };
 
 // One <system> of a particle file (data/README.particles.md).
-struct SystemSpec {
+struct SystemDef {
   std::string name;
   int maxParticles;
   std::string texture;
@@ -33,12 +33,12 @@ struct SystemSpec {
   std::vector<ColorKey> colors;
 };
 
-struct ParticleFileSpec {
+struct ParticleFileDef {
   std::string file;   // the file's name in data/model, without extension
   std::string about;  // a line saying what it is for
-  std::vector<SystemSpec> systems;
+  std::vector<SystemDef> systems;
 };
 
-std::vector<ParticleFileSpec> GameParticleFiles();
+std::vector<ParticleFileDef> GameParticleFiles();
 // The XML text of one file.
-std::string ParticleFileText(const ParticleFileSpec& spec);
+std::string ParticleFileText(const ParticleFileDef& def);
