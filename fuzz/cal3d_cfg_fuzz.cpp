@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/cal3d_config.h"
+#include "engine/cal3d/cal3d_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string fileName = "/this/model/fuzz.cfg";

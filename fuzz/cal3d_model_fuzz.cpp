@@ -36,8 +36,8 @@
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
 #include "engine/app/framework_state.h"
-#include "engine/scene/cal3d_loader.h"
-#include "engine/scene/cal3d_sprite.h"
+#include "engine/cal3d/cal3d_loader.h"
+#include "engine/cal3d/cal3d_sprite.h"
 #include "tests/engine/cal3d_tiny_model.h"
 
 namespace {

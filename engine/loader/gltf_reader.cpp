@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "engine/api/image.h"
+#include "engine/api/map_values.h"
 #include "engine/api/vfs.h"
-#include "engine/loader/map_values.h"
 #include "engine/loader/tinygltf_config.h"
 
 namespace {

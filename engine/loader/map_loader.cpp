@@ -11,11 +11,11 @@
 
 #include "engine/api/image.h"
 #include "engine/api/loader.h"
+#include "engine/api/map_values.h"
 #include "engine/api/reporter.h"
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
 #include "engine/loader/gltf_reader.h"
-#include "engine/loader/map_values.h"
 #include "engine/loader/terrain_builder.h"
 #include "engine/render/render_plugins.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <pugixml.hpp>
 
+#include "engine/api/map_values.h"
 #include "engine/api/reporter.h"
-#include "engine/loader/map_values.h"
 
 namespace {
 

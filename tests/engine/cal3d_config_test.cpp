@@ -1,6 +1,6 @@
 // The .cfg reader of Cal3D models: what a model is made of, and a clear
 // error naming the file and line for every malformed statement.
-#include "engine/scene/cal3d_config.h"
+#include "engine/cal3d/cal3d_config.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 
 #include "cal3d_env.h"
 #include "cal3d_tiny_model.h"
+#include "engine/cal3d/cal3d_sprite.h"
 #include "engine/render/scene_shaders.h"
-#include "engine/scene/cal3d_sprite.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/cal3d_loader.h"
+#include "engine/cal3d/cal3d_loader.h"
 
 class TinyCal3DModel {
  public:

@@ -24,12 +24,12 @@
 #include "engine/api/graphics.h"
 #include "engine/api/image.h"
 #include "engine/api/loader.h"
+#include "engine/api/map_values.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
 #include "engine/api/view.h"
-#include "engine/loader/map_values.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/scene/cal3d_prescan.h"
-#include "engine/scene/cal3d_validate.h"
+#include "engine/cal3d/cal3d_prescan.h"
+#include "engine/cal3d/cal3d_validate.h"
 
 namespace {
 

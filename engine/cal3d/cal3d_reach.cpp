@@ -1,4 +1,4 @@
-#include "engine/scene/cal3d_reach.h"
+#include "engine/cal3d/cal3d_reach.h"
 
 #include <cal3d/corekeyframe.h>
 #include <cal3d/coretrack.h>

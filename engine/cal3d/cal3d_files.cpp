@@ -1,4 +1,4 @@
-#include "engine/scene/cal3d_files.h"
+#include "engine/cal3d/cal3d_files.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/api/vfs.h"
-#include "engine/scene/cal3d_prescan.h"
+#include "engine/cal3d/cal3d_prescan.h"
 
 namespace {
 

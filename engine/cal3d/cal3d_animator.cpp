@@ -1,4 +1,4 @@
-#include "engine/scene/cal3d_animator.h"
+#include "engine/cal3d/cal3d_animator.h"
 
 #include <cal3d/animation_action.h>
 

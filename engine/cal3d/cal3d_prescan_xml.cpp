@@ -9,8 +9,8 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "engine/scene/cal3d_prescan.h"
-#include "engine/scene/cal3d_validate.h"
+#include "engine/cal3d/cal3d_prescan.h"
+#include "engine/cal3d/cal3d_validate.h"
 
 namespace {
 

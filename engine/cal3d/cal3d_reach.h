@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine/api/math.h"
-#include "engine/scene/cal3d_bind_pose.h"
-#include "engine/scene/cal3d_loader.h"
+#include "engine/cal3d/cal3d_bind_pose.h"
+#include "engine/cal3d/cal3d_loader.h"
 
 csBox3 csCal3DReach(const csCal3DModel& model, const csCal3DBindPose& bind);

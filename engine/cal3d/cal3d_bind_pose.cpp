@@ -1,4 +1,4 @@
-#include "engine/scene/cal3d_bind_pose.h"
+#include "engine/cal3d/cal3d_bind_pose.h"
 
 #include <algorithm>
 #include <cmath>

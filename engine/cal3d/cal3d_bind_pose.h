@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/api/scene.h"
-#include "engine/scene/cal3d_loader.h"
+#include "engine/cal3d/cal3d_loader.h"
 
 class csCal3DBindPose {
  public:

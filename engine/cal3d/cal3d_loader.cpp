@@ -1,4 +1,4 @@
-#include "engine/scene/cal3d_loader.h"
+#include "engine/cal3d/cal3d_loader.h"
 
 #include <cal3d/coretrack.h>
 
@@ -6,9 +6,9 @@
 
 #include "engine/api/image.h"
 #include "engine/api/vfs.h"
-#include "engine/scene/cal3d_config.h"
-#include "engine/scene/cal3d_files.h"
-#include "engine/scene/cal3d_validate.h"
+#include "engine/cal3d/cal3d_config.h"
+#include "engine/cal3d/cal3d_files.h"
+#include "engine/cal3d/cal3d_validate.h"
 
 namespace {
 

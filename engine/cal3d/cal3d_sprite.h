@@ -12,10 +12,10 @@
 
 #include "engine/api/cal3d.h"
 #include "engine/api/clock.h"
-#include "engine/scene/cal3d_animator.h"
-#include "engine/scene/cal3d_bind_pose.h"
-#include "engine/scene/cal3d_loader.h"
-#include "engine/scene/cal3d_reach.h"
+#include "engine/cal3d/cal3d_animator.h"
+#include "engine/cal3d/cal3d_bind_pose.h"
+#include "engine/cal3d/cal3d_loader.h"
+#include "engine/cal3d/cal3d_reach.h"
 
 class csSpriteCal3DFactory
     : public scfImplementation<csSpriteCal3DFactory, iSpriteCal3DFactoryState, iSkinnedGeometry> {

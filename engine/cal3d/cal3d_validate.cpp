@@ -1,4 +1,4 @@
-#include "engine/scene/cal3d_validate.h"
+#include "engine/cal3d/cal3d_validate.h"
 
 #include <cal3d/cal3d.h>
 #include <cal3d/corekeyframe.h>

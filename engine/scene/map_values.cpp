@@ -1,4 +1,4 @@
-#include "engine/loader/map_values.h"
+#include "engine/api/map_values.h"
 
 #include <cerrno>
 #include <cmath>

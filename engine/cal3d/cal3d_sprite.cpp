@@ -1,4 +1,4 @@
-#include "engine/scene/cal3d_sprite.h"
+#include "engine/cal3d/cal3d_sprite.h"
 
 #include <algorithm>
 #include <cmath>

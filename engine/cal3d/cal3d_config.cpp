@@ -1,4 +1,4 @@
-#include "engine/scene/cal3d_config.h"
+#include "engine/cal3d/cal3d_config.h"
 
 #include <algorithm>
 #include <charconv>
