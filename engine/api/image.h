@@ -26,3 +26,9 @@ struct iImageIO : public virtual iBase {
   // Why the last Load or SavePNG failed; "" after a success.
   virtual const char* GetLastError() const = 0;
 };
+
+inline constexpr const char* kImageIOClassId = "crystalspace.graphic.image.io.multiplexer";
+
+// An image reader and writer; the plug-in catalogue makes the same under
+// kImageIOClassId.
+csPtr<iImageIO> csCreateImageIO();

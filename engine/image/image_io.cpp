@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/api/image.h"
-#include "engine/render/render_plugins.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "engine/api/vfs.h"
 #include "engine/loader/gltf_reader.h"
 #include "engine/loader/terrain_builder.h"
-#include "engine/render/render_plugins.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 
 inline constexpr const char* kGraphics3DClassId = "crystalspace.graphics3d.opengl";
 inline constexpr const char* kFontServerClassId = "crystalspace.font.server.default";
-inline constexpr const char* kImageIOClassId = "crystalspace.graphic.image.io.multiplexer";
 
 // The directory of the DejaVu fonts the font server loads.
 inline constexpr const char* kDefaultFontDir = "/usr/share/fonts/truetype/dejavu/";
@@ -17,4 +16,3 @@ inline constexpr const char* kDefaultFontDir = "/usr/share/fonts/truetype/dejavu
 csPtr<iGraphics3D> csCreateGraphics3D();
 // A font server that looks for its font files in `fontDir` (with a trailing '/').
 csPtr<iFontServer> csCreateFontServer(const std::string& fontDir = kDefaultFontDir);
-csPtr<iImageIO> csCreateImageIO();

@@ -1,6 +1,6 @@
-#include <cmath>
+#include "engine/api/camera.h"
 
-#include "engine/api/view.h"
+#include <cmath>
 
 namespace {
 

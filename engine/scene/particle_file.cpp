@@ -9,7 +9,6 @@
 #include "engine/api/particles.h"
 #include "engine/api/reporter.h"
 #include "engine/api/vfs.h"
-#include "engine/render/render_plugins.h"
 #include "engine/scene/particle_mesh.h"
 #include "engine/scene/particle_reader.h"
 

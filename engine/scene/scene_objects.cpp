@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/api/view.h"
+#include "engine/api/camera.h"
 
 namespace {
 
