@@ -33,6 +33,7 @@
 #include "engine/api/view.h"
 #include "engine/app/framework_state.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/scene/render_mesh.h"
 #include "entity/api/init.h"
 #include "entity/api/pc/actormove.h"
 #include "entity/api/pc/linmove.h"

@@ -9,6 +9,8 @@
 # Every header under engine/, entity/ and src/ must belong to a module.
 # Tests, benchmarks, fuzz targets and tools are white-box: they may include
 # private headers, but the tests of a layer nothing of the layers above it.
+# A module's LAYER_API headers are for modules of its own layer that stand
+# on it and name it in LAYER_DEPS.
 # Lists every offending line, then fails.
 
 cmake_minimum_required(VERSION 3.22)
@@ -17,19 +19,17 @@ if(NOT SOURCE_DIR OR NOT LAYERS)
 endif()
 include(${LAYERS})
 
-# The module that owns `path` (relative to the top) and whether it is one of
-# its public headers; "" when no module owns it.
-function(owner_of path out_module out_public)
+# The module that owns `path` (relative to the top) and how it shows it:
+# API, LAYER_API or PRIVATE; "" when no module owns it.
+function(owner_of path out_module out_kind)
   set(${out_module} "" PARENT_SCOPE)
-  set(${out_public} FALSE PARENT_SCOPE)
+  set(${out_kind} "" PARENT_SCOPE)
   foreach(m ${KELVOX_MODULES})
-    foreach(kind API PRIVATE)
+    foreach(kind API LAYER_API PRIVATE)
       foreach(p ${KELVOX_${m}_${kind}})
         if(path STREQUAL p OR path MATCHES "^${p}/")
           set(${out_module} ${m} PARENT_SCOPE)
-          if(kind STREQUAL "API")
-            set(${out_public} TRUE PARENT_SCOPE)
-          endif()
+          set(${out_kind} ${kind} PARENT_SCOPE)
           return()
         endif()
       endforeach()
@@ -79,7 +79,7 @@ file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/tools/*.h ${SOURCE_DIR}/tools/*.cpp)
 
 foreach(file ${files})
-  owner_of(${file} module public)
+  owner_of(${file} module kind)
   set(folder "")
   foreach(w ${WHITE_BOX})
     if(file MATCHES "^${w}/")
@@ -100,7 +100,7 @@ foreach(file ${files})
     if(NOT EXISTS ${SOURCE_DIR}/${inc})
       continue()  # a test helper beside the tests (tests/engine/...), or a generated file
     endif()
-    owner_of(${inc} target target_public)
+    owner_of(${inc} target target_kind)
     if(NOT target)
       string(APPEND errors "${file}: includes ${inc}, which belongs to no module\n")
     elseif(folder)
@@ -111,7 +111,11 @@ foreach(file ${files})
       # its own header
     elseif(NOT target IN_LIST BELOW_${module})
       string(APPEND errors "${file}: includes ${inc} of ${target}, which ${module} does not stand on\n")
-    elseif(NOT target_public)
+    elseif(target_kind STREQUAL "LAYER_API")
+      if(NOT target IN_LIST KELVOX_${module}_LAYER_DEPS)
+        string(APPEND errors "${file}: includes ${inc}, which ${target} shows only to the modules of its layer that name it in LAYER_DEPS\n")
+      endif()
+    elseif(NOT target_kind STREQUAL "API")
       string(APPEND errors "${file}: includes ${inc}, a private header of ${target}\n")
     endif()
   endforeach()

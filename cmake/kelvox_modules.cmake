@@ -11,9 +11,14 @@
 #   kelvox_module(kelvox_engine_scene
 #     SOURCES  <.cpp files>
 #     API      engine/api/scene.h ...     # files or folders, from the top
+#     LAYER_API engine/scene/render_mesh.h  # for the modules above in the layer
 #     PRIVATE  engine/scene               # folders, from the top
 #     DEPS     kelvox_engine_image ...    # modules it stands on
 #     LIBS     pugixml::pugixml)          # third-party libraries, private
+#
+# A module's LAYER_API headers are for the modules above it in its own layer
+# only (the engine's render contract): they come with <target>_layer, which
+# those modules name in LAYER_DEPS; the layer target never passes them on.
 #
 # Each module also gets <target>_internal, an interface target that adds the
 # private folder: for the module's own white-box tests, fuzz targets, tools
@@ -36,11 +41,13 @@ function(kelvox_stage_paths dest)
 endfunction()
 
 function(kelvox_module target)
-  cmake_parse_arguments(M "" "" "SOURCES;API;PRIVATE;DEPS;LIBS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES;API;LAYER_API;PRIVATE;DEPS;LAYER_DEPS;LIBS;PUBLIC_LIBS"
+                        ${ARGN})
   set(stage ${KELVOX_STAGE_DIR}/${target})
   file(REMOVE_RECURSE ${stage})
   kelvox_stage_paths(${stage}/api ${M_API})
   kelvox_stage_paths(${stage}/private ${M_PRIVATE})
+  kelvox_stage_paths(${stage}/layer ${M_LAYER_API})
 
   if(M_SOURCES)
     add_library(${target} STATIC ${M_SOURCES})
@@ -56,6 +63,14 @@ function(kelvox_module target)
     target_include_directories(${target} ${scope} ${stage}/api)
   endif()
   target_link_libraries(${target} ${scope} ${M_DEPS} ${M_PUBLIC_LIBS})
+  if(M_LAYER_API)
+    add_library(${target}_layer INTERFACE)
+    target_include_directories(${target}_layer INTERFACE ${stage}/layer)
+    target_link_libraries(${target}_layer INTERFACE ${target})
+  endif()
+  if(M_LAYER_DEPS)
+    target_link_libraries(${target} ${scope} ${M_LAYER_DEPS})
+  endif()
 
   add_library(${target}_internal INTERFACE)
   target_link_libraries(${target}_internal INTERFACE ${target} ${M_LIBS})
@@ -65,8 +80,11 @@ function(kelvox_module target)
 
   set_property(GLOBAL APPEND PROPERTY KELVOX_MODULES ${target})
   set_property(GLOBAL PROPERTY KELVOX_${target}_API ${M_API})
+  set_property(GLOBAL PROPERTY KELVOX_${target}_LAYER_API ${M_LAYER_API})
   set_property(GLOBAL PROPERTY KELVOX_${target}_PRIVATE ${M_PRIVATE})
-  set_property(GLOBAL PROPERTY KELVOX_${target}_DEPS ${M_DEPS})
+  list(TRANSFORM M_LAYER_DEPS REPLACE "_layer$" "")
+  set_property(GLOBAL PROPERTY KELVOX_${target}_DEPS ${M_DEPS} ${M_LAYER_DEPS})
+  set_property(GLOBAL PROPERTY KELVOX_${target}_LAYER_DEPS ${M_LAYER_DEPS})
 endfunction()
 
 # A target that compiles every header of `target`'s folders on its own (one
@@ -124,7 +142,7 @@ function(kelvox_write_layers)
   set(text "# Written by CMake from the kelvox_module calls; read by check_layers.cmake.\n")
   string(APPEND text "set(KELVOX_MODULES \"${modules}\")\n")
   foreach(m ${modules})
-    foreach(kind API PRIVATE DEPS)
+    foreach(kind API LAYER_API PRIVATE DEPS LAYER_DEPS)
       get_property(v GLOBAL PROPERTY KELVOX_${m}_${kind})
       string(APPEND text "set(KELVOX_${m}_${kind} \"${v}\")\n")
     endforeach()

@@ -38,6 +38,7 @@
 #include "engine/app/framework_state.h"
 #include "engine/cal3d/cal3d_loader.h"
 #include "engine/cal3d/cal3d_sprite.h"
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/cal3d_tiny_model.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #define KELVOX_DATA_DIR ""
 #endif
 #include "engine/api/particles.h"
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/loader_env.h"
 
 namespace {

@@ -126,3 +126,7 @@ class csReversibleTransform {
   csMatrix3 o2t;
   csVector3 origin;
 };
+
+// The world box around `local` moved by the rigid transform `t`; empty for
+// an empty box.
+csBox3 csTransformBox(const csBox3& local, const csReversibleTransform& t);

@@ -11,6 +11,7 @@
 
 #include "engine/api/scene.h"
 #include "engine/cal3d/cal3d_loader.h"
+#include "engine/scene/render_mesh.h"
 
 class csCal3DBindPose {
  public:

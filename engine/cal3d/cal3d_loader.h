@@ -11,6 +11,7 @@
 
 #include "engine/api/objreg.h"
 #include "engine/api/scene.h"
+#include "engine/scene/render_mesh.h"
 
 // Cal3D 0.11 never frees the tracks of a core animation, even those its own
 // loader made: this frees them (and their keyframes) and empties the list.

@@ -16,6 +16,7 @@
 #include "engine/cal3d/cal3d_bind_pose.h"
 #include "engine/cal3d/cal3d_loader.h"
 #include "engine/cal3d/cal3d_reach.h"
+#include "engine/scene/render_mesh.h"
 
 class csSpriteCal3DFactory
     : public scfImplementation<csSpriteCal3DFactory, iSpriteCal3DFactoryState, iSkinnedGeometry> {

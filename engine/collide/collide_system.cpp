@@ -4,6 +4,7 @@
 
 #include "engine/collide/capsule_queries.h"
 #include "engine/collide/query_callbacks.h"
+#include "engine/scene/render_mesh.h"
 
 namespace {
 

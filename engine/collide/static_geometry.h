@@ -7,6 +7,7 @@
 
 #include "engine/api/scene.h"
 #include "engine/collide/bullet_math.h"
+#include "engine/scene/render_mesh.h"
 
 // Who a collision object in the world belongs to; kept in its user pointer.
 struct csCollisionOwner {

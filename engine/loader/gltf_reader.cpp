@@ -280,23 +280,6 @@ csRenderMaterial ConvertMaterial(const tinygltf::Model& model, int index, LoadCo
   return mat;
 }
 
-void ComputeNormals(csRenderMesh& mesh) {
-  for (csRenderVertex& v : mesh.vertices) v.normal = csVector3(0, 0, 0);
-  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-    csRenderVertex& a = mesh.vertices[mesh.indices[i]];
-    csRenderVertex& b = mesh.vertices[mesh.indices[i + 1]];
-    csRenderVertex& c = mesh.vertices[mesh.indices[i + 2]];
-    csVector3 n = csCross(b.position - a.position, c.position - a.position);
-    a.normal += n;
-    b.normal += n;
-    c.normal += n;
-  }
-  for (csRenderVertex& v : mesh.vertices) {
-    float len = v.normal.Norm();
-    v.normal = len > 0 ? v.normal / len : csVector3(0, 1, 0);
-  }
-}
-
 class Converter {
  public:
   Converter(const tinygltf::Model& model, LoadContext& ctx, float scale,
@@ -398,7 +381,7 @@ class Converter {
     if (glm::determinant(glm::mat3(m)) < 0)
       for (size_t i = 0; i + 2 < piece.indices.size(); i += 3)
         std::swap(piece.indices[i + 1], piece.indices[i + 2]);
-    if (!hasNormals) ComputeNormals(piece);
+    if (!hasNormals) kelvox::scene::SmoothNormals(piece.vertices, piece.indices);
     piece.material = ConvertMaterial(model, prim.material, ctx);
     if (!piece.indices.empty()) out.push_back(std::move(piece));
     return true;

@@ -17,6 +17,7 @@
 #include "engine/api/vfs.h"
 #include "engine/loader/gltf_reader.h"
 #include "engine/loader/terrain_builder.h"
+#include "engine/scene/render_mesh.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/api/scene.h"
+#include "engine/scene/render_mesh.h"
 
 struct csHeightField {
   int width = 0;               // samples along X

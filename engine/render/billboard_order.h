@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/gpu_cache.h"
+#include "engine/scene/render_mesh.h"
 
 class csBillboardOrder {
  public:

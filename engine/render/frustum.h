@@ -16,6 +16,3 @@ class csFrustum {
  private:
   glm::vec4 planes[6]{};  // inside where dot(plane.xyz, p) + plane.w >= 0
 };
-
-// The world box around `local` moved by the rigid transform `t`.
-csBox3 csTransformBox(const csBox3& local, const csReversibleTransform& t);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/api/scene.h"
+#include "engine/scene/render_mesh.h"
 
 struct csGpuPiece {
   GLuint vao = 0, vbo = 0, ibo = 0;

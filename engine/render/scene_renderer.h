@@ -21,6 +21,7 @@
 #include "engine/render/scene_shaders.h"
 #include "engine/render/skin_cache.h"
 #include "engine/render/sky_renderer.h"
+#include "engine/scene/render_mesh.h"
 
 class csSceneRenderer {
  public:

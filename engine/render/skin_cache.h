@@ -12,6 +12,7 @@
 
 #include "engine/api/scene.h"
 #include "engine/render/gpu_cache.h"
+#include "engine/scene/render_mesh.h"
 
 // Vertex attribute slots of the bones and weights, after csRenderVertex's.
 inline constexpr GLuint kSkinBonesSlot = 4;

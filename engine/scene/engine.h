@@ -7,7 +7,11 @@
 #include "engine/api/event.h"
 #include "engine/api/plugin.h"
 #include "engine/api/scene.h"
-#include "engine/scene/scene_objects.h"
+#include "engine/scene/light.h"
+#include "engine/scene/mesh_wrapper.h"
+#include "engine/scene/region.h"
+#include "engine/scene/render_mesh.h"
+#include "engine/scene/sector.h"
 
 class csEngine : public scfImplementation<csEngine, iEngine, iComponent> {
  public:

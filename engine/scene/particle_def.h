@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/api/scene.h"
+#include "engine/scene/render_mesh.h"
 
 enum class csEmitterShape : uint8_t { Point, Sphere, Box };
 

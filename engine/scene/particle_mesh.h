@@ -9,6 +9,7 @@
 
 #include "engine/api/particles.h"
 #include "engine/scene/particle_sim.h"
+#include "engine/scene/render_mesh.h"
 
 class csParticleFactory : public scfImplementation<csParticleFactory, iParticleSystemFactory> {
  public:

@@ -9,6 +9,7 @@
 
 #include "engine/api/map_values.h"
 #include "engine/api/reporter.h"
+#include "engine/scene/render_mesh.h"
 
 namespace {
 

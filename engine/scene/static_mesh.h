@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/api/scene.h"
+#include "engine/scene/render_mesh.h"
 
 class csStaticMeshObject : public scfImplementation<csStaticMeshObject, iStaticMeshObject> {
  public:

@@ -15,6 +15,7 @@
 #include "engine/api/vfs.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/skin_cache.h"
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/cal3d_tiny_model.h"
 #include "tests/engine/render3d_env.h"
 

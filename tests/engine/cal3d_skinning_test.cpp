@@ -14,6 +14,7 @@
 #include "cal3d_tiny_model.h"
 #include "engine/cal3d/cal3d_sprite.h"
 #include "engine/render/scene_shaders.h"
+#include "engine/scene/render_mesh.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "cal3d_env.h"
 #include "cal3d_tiny_model.h"
+#include "engine/scene/render_mesh.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "engine/api/collide.h"
 #include "engine/api/scene.h"
 #include "engine/app/framework_state.h"
+#include "engine/scene/render_mesh.h"
 
 class CollideWorld {
  public:

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/loader/gltf_reader.h"
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/loader_env.h"
 
 namespace {

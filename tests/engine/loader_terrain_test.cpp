@@ -11,6 +11,7 @@
 
 #include "engine/loader/terrain_builder.h"
 #include "engine/render/render_plugins.h"
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/scene_env.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/loader_env.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/render3d_env.h"
 
 namespace {

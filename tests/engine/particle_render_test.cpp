@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/api/particles.h"
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/loader_env.h"
 #include "tests/engine/scene_env.h"
 

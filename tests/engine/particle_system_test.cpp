@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/particle_env.h"
 
 namespace {

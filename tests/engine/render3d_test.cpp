@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/render3d_env.h"
 #include "tests/engine/scene_env.h"
 

@@ -8,6 +8,7 @@
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/plugin.h"
 #include "engine/api/scene.h"
+#include "engine/scene/render_mesh.h"
 
 inline csRef<iEngine> MakeEngine(iObjectRegistry* reg = nullptr) {
   csRegisterEnginePlugin();

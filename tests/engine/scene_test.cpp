@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/api/view.h"
+#include "engine/scene/render_mesh.h"
 #include "tests/engine/scene_env.h"
 
 namespace {

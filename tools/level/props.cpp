@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/scene/render_mesh.h"
 #include "level_rng.h"
 #include "noise.h"
 
@@ -16,20 +17,6 @@ constexpr float kTau = 6.2831853f;
 csVector3 Normalised(const csVector3& v) {
   float len = v.Norm();
   return len > 0 ? v / len : csVector3(0, 1, 0);
-}
-
-void SmoothNormals(PropPart& part) {
-  for (csRenderVertex& v : part.vertices) v.normal = csVector3(0, 0, 0);
-  for (size_t i = 0; i + 2 < part.indices.size(); i += 3) {
-    csRenderVertex& a = part.vertices[part.indices[i]];
-    csRenderVertex& b = part.vertices[part.indices[i + 1]];
-    csRenderVertex& c = part.vertices[part.indices[i + 2]];
-    csVector3 n = csCross(b.position - a.position, c.position - a.position);
-    a.normal += n;
-    b.normal += n;
-    c.normal += n;
-  }
-  for (csRenderVertex& v : part.vertices) v.normal = Normalised(v.normal);
 }
 
 // Gives every triangle its own vertices and face normal: crisp facets.
@@ -145,7 +132,7 @@ std::vector<PropPart> MakeRock(uint32_t seed) {
     float moss = std::max(0.0f, d.y) * (0.5f + 0.5f * Fbm3(d.x * 3, d.y * 3, d.z * 3, 2, seed + 3));
     v.color = csColor4(1.0f - 0.25f * moss, 1.0f - 0.05f * moss, 1.0f - 0.3f * moss, 1);
   }
-  SmoothNormals(rock);
+  kelvox::scene::SmoothNormals(rock.vertices, rock.indices);
   rock.baseColor = csColor4(1, 1, 1, 1);
   return {rock};
 }
@@ -157,7 +144,7 @@ std::vector<PropPart> MakeFir(uint32_t seed) {
   trunk.baseColor = csColor4(0.36f, 0.24f, 0.15f);
   Lathe(trunk, {{0.32f, -0.3f}, {0.26f, 1.6f}, {0.12f, 4.5f}}, 8, csColor4(0.8f, 0.8f, 0.8f),
         csColor4(1, 1, 1));
-  SmoothNormals(trunk);
+  kelvox::scene::SmoothNormals(trunk.vertices, trunk.indices);
 
   PropPart needles;
   needles.materialName = "needles";
@@ -175,7 +162,7 @@ std::vector<PropPart> MakeFir(uint32_t seed) {
            {0.0f, tier[2]}},
           9, Shade(dark, 0.85f), light, 0.0f);
   }
-  SmoothNormals(needles);
+  kelvox::scene::SmoothNormals(needles.vertices, needles.indices);
   return {trunk, needles};
 }
 
@@ -186,7 +173,7 @@ std::vector<PropPart> MakeBroadleaf(uint32_t seed) {
   trunk.baseColor = csColor4(0.40f, 0.30f, 0.20f);
   Lathe(trunk, {{0.38f, -0.3f}, {0.28f, 0.6f}, {0.22f, 2.4f}, {0.1f, 3.4f}}, 8,
         csColor4(0.8f, 0.8f, 0.8f), csColor4(1, 1, 1));
-  SmoothNormals(trunk);
+  kelvox::scene::SmoothNormals(trunk.vertices, trunk.indices);
 
   PropPart crown;
   crown.materialName = "leaves";
@@ -200,7 +187,7 @@ std::vector<PropPart> MakeBroadleaf(uint32_t seed) {
     float t = 0.5f + 0.5f * d.y;
     v.color = csColor4(0.16f + 0.12f * t, 0.33f + 0.2f * t, 0.10f + 0.06f * t);
   }
-  SmoothNormals(crown);
+  kelvox::scene::SmoothNormals(crown.vertices, crown.indices);
   return {trunk, crown};
 }
 
