@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "entity/api/pc/mesh.h"
-#include "entity/pc/zonemanager.h"
 
 namespace {
 
@@ -51,9 +50,9 @@ bool celPcDefaultCamera::SetZoneManager(iPcZoneManager* zonemgr, bool point, con
   zoneManager = zonemgr;
   if (!zonemgr) return false;
   if (!point) return true;
-  auto* own = dynamic_cast<celPcZoneManager*>(zonemgr);
+  auto* starts = dynamic_cast<kelvox::entity::ZoneStarts*>(zonemgr);
   iCameraPosition* position = nullptr;
-  if (!own || own->FindStart(region, start, position) != CEL_ZONEERROR_OK) return false;
+  if (!starts || starts->FindStart(region, start, position) != CEL_ZONEERROR_OK) return false;
   PlaceAt(position);
   return true;
 }

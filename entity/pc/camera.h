@@ -9,10 +9,13 @@
 #include "engine/api/scene.h"
 #include "engine/api/view.h"
 #include "entity/api/pc/camera.h"
+#include "entity/api/pc/zonemanager.h"
+#include "entity/pc/camera_zone.h"
 #include "entity/pc/pc_common.h"
 
 class celPcDefaultCamera
-    : public celPcCommon<celPcDefaultCamera, iPcDefaultCamera, iCelTimerListener> {
+    : public celPcCommon<celPcDefaultCamera, iPcDefaultCamera, iCelTimerListener>,
+      public kelvox::entity::CameraPlacement {
  public:
   explicit celPcDefaultCamera(iObjectRegistry* reg);
   ~celPcDefaultCamera() override { Detach(); }
@@ -27,7 +30,7 @@ class celPcDefaultCamera
   void DumpState(nlohmann::json& entity) override;
 
   // Puts the camera at a start position (the zone manager calls this).
-  void PlaceAt(iCameraPosition* start);
+  void PlaceAt(iCameraPosition* start) override;
   // Draws the view (view callback).
   void TickEveryFrame() override;
 

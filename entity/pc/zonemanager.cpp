@@ -1,9 +1,9 @@
 #include "entity/pc/zonemanager.h"
 
 #include "engine/api/reporter.h"
+#include "entity/api/pc/camera.h"
 #include "entity/api/pc/linmove.h"
 #include "entity/api/pc/mesh.h"
-#include "entity/pc/camera.h"
 
 namespace {
 constexpr const char* kMsgId = "cel.pcfactory.zonemanager";
@@ -140,8 +140,9 @@ int celPcZoneManager::PointCamera(const char* entityName, const char* region, co
 
 void celPcZoneManager::Place(iCelEntity* target, iCameraPosition* start) {
   if (csRef<iPcCamera> camera = celQueryPropertyClassEntity<iPcCamera>(target))
-    if (auto* own = dynamic_cast<celPcDefaultCamera*>(static_cast<iPcCamera*>(camera)))
-      own->PlaceAt(start);
+    if (auto* placement =
+            dynamic_cast<kelvox::entity::CameraPlacement*>(static_cast<iPcCamera*>(camera)))
+      placement->PlaceAt(start);
   const csVector3& pos = start->GetPosition();
   float yrot = start->GetYRotation();
   if (csRef<iPcLinearMovement> move = celQueryPropertyClassEntity<iPcLinearMovement>(target)) {

@@ -13,9 +13,11 @@
 #include "engine/api/vfs.h"
 #include "entity/api/pc/zonemanager.h"
 #include "entity/core/map_entities.h"
+#include "entity/pc/camera_zone.h"
 #include "entity/pc/pc_common.h"
 
-class celPcZoneManager : public celPcCommon<celPcZoneManager, iPcZoneManager> {
+class celPcZoneManager : public celPcCommon<celPcZoneManager, iPcZoneManager>,
+                         public kelvox::entity::ZoneStarts {
  public:
   explicit celPcZoneManager(iObjectRegistry* reg) : celPcCommon(reg) {}
   ~celPcZoneManager() override { Detach(); }
@@ -31,11 +33,8 @@ class celPcZoneManager : public celPcCommon<celPcZoneManager, iPcZoneManager> {
   // Unloads every region: map entities, behaviours, sectors and meshes.
   void Detach() override;
 
-  // Loads `region` if needed and finds its start position `start` (the
-  // first one when null). CEL_ZONEERROR_OK with `out` set, or the reason.
-  int FindStart(const char* region, const char* start, iCameraPosition*& out);
-  // The engine region a loaded region lives in; null before loading.
-  iRegion* GetEngineRegion(iCelRegion* region);
+  int FindStart(const char* region, const char* start, iCameraPosition*& out) override;
+  iRegion* GetEngineRegion(iCelRegion* region) override;
 
  private:
   struct MapFile : iCelMapFile {
