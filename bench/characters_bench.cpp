@@ -16,7 +16,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/bench_frame.h"
@@ -31,7 +34,6 @@
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
 #include "engine/api/view.h"
-#include "engine/app/framework_state.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/scene/render_mesh.h"
 #include "entity/api/init.h"
@@ -90,12 +92,18 @@ enum class Extra {
 class CharacterWorld {
  public:
   explicit CharacterWorld(bool drawn = false) {
-    csGetFrameworkState() = csFrameworkState();
-    csGetFrameworkState().options.video = drawn ? "offscreen" : "null";
-    csGetFrameworkState().options.fixedStepMs = kStepMs;
-    const char* argv[] = {"bench", drawn ? "--video=offscreen" : "--video=null",
-                          "--data-dir=" KELVOX_DATA_DIR, kDrawnMode, nullptr};
-    reg = csInitializer::CreateEnvironment(drawn ? 4 : 3, argv);
+    const std::string fixedStep = "--fixed-step=" + std::to_string(kStepMs);
+    const char* argv[] = {"bench",
+                          drawn ? "--video=offscreen" : "--video=null",
+                          "--data-dir=" KELVOX_DATA_DIR,
+                          fixedStep.c_str(),
+                          kDrawnMode,
+                          nullptr};
+    const int argc = drawn ? 5 : 4;
+    std::string error;
+    if (!csInitializer::SetupOptions(argc, argv, error))
+      std::fprintf(stderr, "%s\n", error.c_str());
+    reg = csInitializer::CreateEnvironment(argc, argv);
     celInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),
@@ -114,6 +122,7 @@ class CharacterWorld {
     collide = csQueryRegistry<iCollideSystem>(reg);
     clock = csQueryRegistry<iVirtualClock>(reg);
     queue = csQueryRegistry<iEventQueue>(reg);
+    frames = std::make_unique<csFrameRunner>(reg);
     pl = csQueryRegistry<iCelPlLayer>(reg);
     for (const char* id :
          {"cel.pcfactory.mesh", "cel.pcfactory.linmove", "cel.pcfactory.actormove"})
@@ -126,6 +135,7 @@ class CharacterWorld {
     g3d = nullptr;
     pl->RemoveEntities();
     pl = nullptr;
+    frames.reset();
     queue = nullptr;
     clock = nullptr;
     collide = nullptr;
@@ -163,14 +173,7 @@ class CharacterWorld {
   }
 
   void Frame(Extra extra) {
-    clock->Advance();
-    queue->Process();
-    for (const char* phase : {csevents::kFramePre, csevents::kFrameLogic, csevents::kFrame3D,
-                              csevents::kFrame2D, csevents::kFrameFinish}) {
-      iEvent ev;
-      ev.Name = csEventNameRegistry::GetID(reg, phase);
-      queue->Dispatch(ev);
-    }
+    frames->RunFrame(++frame);
     if (extra == Extra::Draw && view) {
       g3d->BeginDraw(CSDRAW_3DGRAPHICS | CSDRAW_CLEARSCREEN | CSDRAW_CLEARZBUFFER);
       view->Draw();
@@ -258,6 +261,8 @@ class CharacterWorld {
   csRef<iCollideSystem> collide;
   csRef<iVirtualClock> clock;
   csRef<iEventQueue> queue;
+  std::unique_ptr<csFrameRunner> frames;
+  unsigned long frame = 0;
   csRef<iCelPlLayer> pl;
   iSector* sector = nullptr;
   std::vector<csRef<iCelEntity>> entities;

@@ -16,13 +16,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/bench_frame.h"
 #include "engine/api/appframework.h"
 #include "engine/api/particles.h"
-#include "engine/app/framework_state.h"
 
 namespace {
 
@@ -111,11 +111,12 @@ double ThreadCpuSeconds() {
 class NullWorld {
  public:
   NullWorld() {
-    csGetFrameworkState() = csFrameworkState();
-    csGetFrameworkState().options.video = "null";
-    csGetFrameworkState().options.fixedStepMs = kStepMs;
-    const char* argv[] = {"bench", "--video=null", "--data-dir=" KELVOX_DATA_DIR, nullptr};
-    reg = csInitializer::CreateEnvironment(3, argv);
+    const std::string fixedStep = "--fixed-step=" + std::to_string(kStepMs);
+    const char* argv[] = {"bench", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
+                          nullptr};
+    std::string error;
+    if (!csInitializer::SetupOptions(4, argv, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    reg = csInitializer::CreateEnvironment(4, argv);
     ok = csInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),

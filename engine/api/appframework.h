@@ -3,11 +3,19 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
+#include "engine/api/clock.h"
 #include "engine/api/event.h"
 #include "engine/api/objreg.h"
 
 namespace csInitializer {
+// Takes the framework's options (--video, --fixed-step, ...) from a command
+// line as Main does, for tests, benchmarks and tools that build the
+// environment themselves; call it before CreateEnvironment, with the same
+// arguments. False, with the reason in `error`, for an option the framework
+// does not know or a bad value.
+bool SetupOptions(int argc, const char* const argv[], std::string& error);
 // Builds the environment: registry, plug-in manager, event queue, clock,
 // command line, reporter-less error printing. Null when argv is unusable.
 iObjectRegistry* CreateEnvironment(int argc, const char* const argv[]);
@@ -81,4 +89,25 @@ class csBaseEventHandler {
   iObjectRegistry* registry = nullptr;
   Listener* listener = nullptr;  // owned reference
   csEventID keyDown = 0, keyUp = 0, mouseDown = 0, framePre = 0, frameFinish = 0;
+};
+
+// One frame of the run loop: the virtual clock advances, the script's input
+// for the frame and window input reach the queue, posted events are
+// delivered, then the phases of the frame (pre, logic, 3D, 2D, finish) are
+// broadcast in order. The run loop, tests and benchmarks all run their
+// frames through this. Made once for an environment.
+class csFrameRunner {
+ public:
+  explicit csFrameRunner(iObjectRegistry* reg);
+  // False when the environment has no event queue or clock.
+  bool IsValid() const { return queue && clock; }
+  // Runs frame number `frame` (the run loop counts from 1). False, with no
+  // phase run, once a quit has been requested.
+  bool RunFrame(unsigned long frame);
+
+ private:
+  iObjectRegistry* reg;
+  csRef<iEventQueue> queue;
+  csRef<iVirtualClock> clock;
+  csEventID phases[5];
 };

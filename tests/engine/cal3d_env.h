@@ -15,7 +15,6 @@
 #include "engine/api/reporter.h"
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
-#include "engine/app/framework_state.h"
 
 class ReportRecorder : public scfImplementation<ReportRecorder, iReporterListener> {
  public:
@@ -45,11 +44,12 @@ class Cal3DEnv {
   static constexpr unsigned kStepMs = 10;
 
   Cal3DEnv() {
-    csGetFrameworkState() = csFrameworkState();
-    csGetFrameworkState().options.video = "null";
-    csGetFrameworkState().options.fixedStepMs = kStepMs;
-    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, nullptr};
-    reg = csInitializer::CreateEnvironment(3, argv);
+    const std::string fixedStep = "--fixed-step=" + std::to_string(kStepMs);
+    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
+                          nullptr};
+    std::string error;
+    EXPECT_TRUE(csInitializer::SetupOptions(4, argv, error)) << error;
+    reg = csInitializer::CreateEnvironment(4, argv);
     bool ok = csInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),

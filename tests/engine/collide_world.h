@@ -6,13 +6,13 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/api/appframework.h"
 #include "engine/api/clock.h"
 #include "engine/api/collide.h"
 #include "engine/api/scene.h"
-#include "engine/app/framework_state.h"
 #include "engine/scene/render_mesh.h"
 
 class CollideWorld {
@@ -20,11 +20,12 @@ class CollideWorld {
   static constexpr const char* kCollideId = "crystalspace.collisiondetection.opcode";
 
   explicit CollideWorld(unsigned fixedStepMs = 16) {
-    csGetFrameworkState() = csFrameworkState();
-    csGetFrameworkState().options.video = "null";
-    csGetFrameworkState().options.fixedStepMs = fixedStepMs;
-    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, nullptr};
-    reg = csInitializer::CreateEnvironment(3, argv);
+    const std::string fixedStep = "--fixed-step=" + std::to_string(fixedStepMs);
+    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
+                          nullptr};
+    std::string error;
+    EXPECT_TRUE(csInitializer::SetupOptions(4, argv, error)) << error;
+    reg = csInitializer::CreateEnvironment(4, argv);
     bool ok = csInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.engine.3d", iEngine),
         CS_REQUEST_PLUGIN(kCollideId, iCollideSystem), CS_REQUEST_END);

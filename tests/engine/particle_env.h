@@ -12,7 +12,6 @@
 #include "engine/api/appframework.h"
 #include "engine/api/graphics.h"
 #include "engine/api/particles.h"
-#include "engine/app/framework_state.h"
 #include "support/frame_steps.h"
 #include "tests/engine/cal3d_env.h"
 #include "tests/engine/loader_env.h"
@@ -29,11 +28,12 @@ class ParticleEnv {
   static constexpr unsigned kStepMs = 16;
 
   ParticleEnv() {
-    csGetFrameworkState() = csFrameworkState();
-    csGetFrameworkState().options.video = "null";
-    csGetFrameworkState().options.fixedStepMs = kStepMs;
-    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, nullptr};
-    reg = csInitializer::CreateEnvironment(3, argv);
+    const std::string fixedStep = "--fixed-step=" + std::to_string(kStepMs);
+    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
+                          nullptr};
+    std::string error;
+    EXPECT_TRUE(csInitializer::SetupOptions(4, argv, error)) << error;
+    reg = csInitializer::CreateEnvironment(4, argv);
     bool ok = csInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),
@@ -75,7 +75,7 @@ class ParticleEnv {
     return csRef<iMeshWrapper>(engine->CreateMeshWrapper(object, "fx", sector, pos));
   }
 
-  void Frame() { RunOneFrame(reg, queue, clock); }
+  void Frame() { RunOneFrame(reg); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }

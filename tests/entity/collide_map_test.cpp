@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/api/appframework.h"
 #include "engine/api/collide.h"
@@ -12,7 +13,6 @@
 #include "engine/api/loader.h"
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
-#include "engine/app/framework_state.h"
 #include "entity/pc/mover.h"
 
 namespace {
@@ -33,11 +33,12 @@ constexpr float kFrame = 0.016f;
 class CollideMapTest : public ::testing::Test {
  protected:
   CollideMapTest() {
-    csGetFrameworkState() = csFrameworkState();
-    csGetFrameworkState().options.video = "null";
-    csGetFrameworkState().options.fixedStepMs = 16;
-    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, nullptr};
-    reg = csInitializer::CreateEnvironment(3, argv);
+    const std::string fixedStep = "--fixed-step=" + std::to_string(16);
+    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
+                          nullptr};
+    std::string error;
+    EXPECT_TRUE(csInitializer::SetupOptions(4, argv, error)) << error;
+    reg = csInitializer::CreateEnvironment(4, argv);
     EXPECT_TRUE(csInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),

@@ -24,7 +24,7 @@ class MovementEnv : public CollideWorld {
       "cel.pcfactory.mesh",          "cel.pcfactory.linmove", "cel.pcfactory.actormove",
       "cel.pcfactory.defaultcamera", "cel.pcfactory.solid",   "cel.pcfactory.colldet"};
 
-  explicit MovementEnv(unsigned fixedStepMs = 16) : CollideWorld(fixedStepMs) {
+  explicit MovementEnv(unsigned fixedStepMs = 16) : CollideWorld(fixedStepMs), stepMs(fixedStepMs) {
     bool ok = celInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),
@@ -56,8 +56,8 @@ class MovementEnv : public CollideWorld {
         pl->CreateEntity(name, nullptr, nullptr, classes..., static_cast<const char*>(nullptr)));
   }
 
-  // Runs one frame's phases after the clock advanced, as the run loop does.
-  void Frame() { RunOneFrame(reg, queue, clock); }
+  // Runs one frame as the run loop does.
+  void Frame() { RunOneFrame(reg); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
@@ -65,7 +65,7 @@ class MovementEnv : public CollideWorld {
   void Run(float seconds) {
     Frames(static_cast<int>(std::ceil(seconds * 1000.0f / static_cast<float>(StepMs()))));
   }
-  unsigned StepMs() const { return csGetFrameworkState().options.fixedStepMs; }
+  unsigned StepMs() const { return stepMs; }
 
   // Error reports that mention `needle`.
   class ErrorLog : public scfImplementation<ErrorLog, iReporterListener> {
@@ -81,6 +81,7 @@ class MovementEnv : public CollideWorld {
     std::vector<std::string> texts;
   };
 
+  const unsigned stepMs;
   csRef<iCelPlLayer> pl;
   csRef<iEventQueue> queue;
   csRef<iVFS> vfs;

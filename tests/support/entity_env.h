@@ -14,7 +14,6 @@
 #include "engine/api/event.h"
 #include "engine/api/graphics.h"
 #include "engine/api/vfs.h"
-#include "engine/app/framework_state.h"
 #include "entity/api/init.h"
 #include "entity/api/pl.h"
 #include "support/frame_steps.h"
@@ -29,11 +28,12 @@ class EntityEnvironment {
       "cel.pcfactory.tooltip",        "cel.pcfactory.billboard"};
 
   explicit EntityEnvironment(unsigned fixedStepMs = 16) {
-    csGetFrameworkState() = csFrameworkState();
-    csGetFrameworkState().options.video = "null";
-    csGetFrameworkState().options.fixedStepMs = fixedStepMs;
-    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, nullptr};
-    reg = csInitializer::CreateEnvironment(3, argv);
+    const std::string fixedStep = "--fixed-step=" + std::to_string(fixedStepMs);
+    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
+                          nullptr};
+    std::string error;
+    EXPECT_TRUE(csInitializer::SetupOptions(4, argv, error)) << error;
+    reg = csInitializer::CreateEnvironment(4, argv);
     bool ok = celInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphics3d.opengl", iGraphics3D),
@@ -54,8 +54,8 @@ class EntityEnvironment {
     csInitializer::DestroyApplication(reg);
   }
 
-  // Runs one frame's phases after the clock advanced, as the run loop does.
-  void Frame() { RunOneFrame(reg, queue, clock); }
+  // Runs one frame as the run loop does.
+  void Frame() { RunOneFrame(reg); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }

@@ -1,17 +1,7 @@
-// One frame as the run loop runs it: the clock advances, posted events are
-// delivered, then each phase of the frame is broadcast in order.
+// One frame as the run loop runs it, for tests that drive the frames
+// themselves.
 #pragma once
 
-#include "engine/api/clock.h"
-#include "engine/api/event.h"
+#include "engine/api/appframework.h"
 
-inline void RunOneFrame(iObjectRegistry* reg, iEventQueue* queue, iVirtualClock* clock) {
-  clock->Advance();
-  queue->Process();
-  for (const char* phase : {csevents::kFramePre, csevents::kFrameLogic, csevents::kFrame3D,
-                            csevents::kFrame2D, csevents::kFrameFinish}) {
-    iEvent ev;
-    ev.Name = csEventNameRegistry::GetID(reg, phase);
-    queue->Dispatch(ev);
-  }
-}
+inline void RunOneFrame(iObjectRegistry* reg) { csFrameRunner(reg).RunFrame(0); }
