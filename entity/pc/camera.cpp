@@ -120,6 +120,9 @@ bool celPcDefaultCamera::Follow(float seconds) {
     float blend = 1.0f - std::exp(-kFollowRate * seconds);
     followEye += (wantedEye - followEye) * blend;
     followTarget += (wantedTarget - followTarget) * blend;
+    // The eye rises and sinks after a jump, but the point looked at keeps
+    // the character's height, so the character stays in the picture.
+    followTarget.y = wantedTarget.y;
   }
   snap = false;
   target = followTarget;
