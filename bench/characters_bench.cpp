@@ -343,6 +343,15 @@ void BM_CharactersDrawn(benchmark::State& state) {
   if (emptyLevel.cpu > 0) state.counters["cpu_x_empty_level"] = cost.cpu / emptyLevel.cpu;
 }
 
+// The same with the characters' shadows left out, to weigh them.
+void BM_CharactersDrawnNoShadows(benchmark::State& state) {
+  csSceneRenderer::SetBlobShadows(false);
+  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
+  csSceneRenderer::SetBlobShadows(true);
+  if (emptyLevel.wall > 0) state.counters["x_empty_level"] = cost.wall / emptyLevel.wall;
+  if (emptyLevel.cpu > 0) state.counters["cpu_x_empty_level"] = cost.cpu / emptyLevel.cpu;
+}
+
 }  // namespace
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
@@ -357,6 +366,11 @@ BENCHMARK(BM_EmptyLevelDrawn)
 BENCHMARK(BM_CharactersDrawn)
     ->ArgNames({"others", "gpu"})
     ->ArgsProduct({{kViewedCharacters, 100}, {1, 0}})
+    ->Iterations(kDrawnFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_CharactersDrawnNoShadows)
     ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
