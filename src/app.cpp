@@ -7,6 +7,7 @@
 #include "engine/api/reporter.h"
 #include "entity/api/persistence.h"
 #include "src/behave.h"
+#include "src/sounds.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ bool MainApp::Application() {
     if (!physicalLayer->LoadPropertyClassFactory(factory.id)) return ReportError(factory.failure);
 
   if (!LoadLoadingMessage()) return ReportError("Error loading 'loading...' message!");
+  LoadGameSounds(object_reg);
   if (!LoadMenuA()) return ReportError("Error loading level!");
 
   Run();

@@ -24,6 +24,10 @@ bool ParseMode(const std::string& text, int& w, int& h) {
          h > 0 && w <= kMaxCanvasSide && h <= kMaxCanvasSide;
 }
 
+bool ParseVolume(const std::string& text, float& volume) {
+  return ParseNumber(text, volume) && volume >= 0.0f && volume <= 1.0f;
+}
+
 bool IsDirectory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -78,6 +82,13 @@ bool csParseFrameworkOptions(int argc, const char* const* argv, csFrameworkOptio
       }
     } else if (name == "--script" && hasValue) {
       out.scriptPath = value;
+    } else if ((name == "--music-volume" || name == "--sfx-volume") && hasValue) {
+      if (!ParseVolume(value, name == "--music-volume" ? out.musicVolume : out.sfxVolume)) {
+        error = "bad " + name + " '" + value + "': expected a number from 0 to 1";
+        return false;
+      }
+    } else if (name == "--mute" && !hasValue) {
+      out.mute = true;
     } else {
       error = "unknown option '" + arg + "' (see --help)";
       return false;
@@ -96,5 +107,8 @@ const char* csFrameworkHelpText() {
          "program)\n"
          "  --fixed-step=MS               every frame advances exactly MS milliseconds\n"
          "  --frames=N                    quit after N frames\n"
-         "  --script=FILE                 timed input and inspection (see README)\n";
+         "  --script=FILE                 timed input and inspection (see README)\n"
+         "  --music-volume=V              music volume from 0 to 1 (default 1)\n"
+         "  --sfx-volume=V                sound effects volume from 0 to 1 (default 1)\n"
+         "  --mute                        no sound at all\n";
 }

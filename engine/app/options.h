@@ -13,6 +13,9 @@ struct csFrameworkOptions {
   unsigned fixedStepMs = 0;  // 0: follow real time
   unsigned long frames = 0;  // 0: no limit
   std::string scriptPath;
+  float musicVolume = 1.0f;  // 0 to 1; the sound renderer reads it from the command line
+  float sfxVolume = 1.0f;
+  bool mute = false;
 };
 
 // Parses argv[1..]. False with a message in `error` for an unknown option or

@@ -35,6 +35,8 @@ celPcDefaultCamera::celPcDefaultCamera(iObjectRegistry* reg)
       g3d(csQueryRegistry<iGraphics3D>(reg)),
       clock(csQueryRegistry<iVirtualClock>(reg)) {
   if (engine && g3d) view = csCreateView(engine, g3d);
+  csRef<iSndSysEffects> effects(csQueryRegistry<iSndSysEffects>(reg));
+  sounds = effects;
   if (pl) {
     pl->CallbackEveryFrame(this, CEL_EVENT_VIEW);
     drawing = true;
@@ -142,6 +144,7 @@ void celPcDefaultCamera::TickEveryFrame() {
     camera->SetSector(sector);
     camera->SetPosition(eye);
     camera->LookAt(target);
+    if (sounds) sounds->SetListener(eye, target - eye, csVector3(0, 1, 0));
   } else if (camera->GetSector() != sector) {
     camera->SetSector(sector);
   }
