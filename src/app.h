@@ -34,6 +34,9 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   bool CreateMusic();
 
  private:
+  // One clear message when the mounted data set is not the game's.
+  bool CheckDataSet();
+  void SetWindowIcon();
   long ReadLong(iCelEntity* ent, const char* name);
   void WriteStatus(int32_t value);
   void StopMusic();

@@ -45,6 +45,7 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void SetPresentListener(iPresentListener* listener) override;
   const char* GetDriverName() const override;
+  void SetIcon(const uint8_t* rgba, int width, int height) override;
 
   // iGLContext
   bool HasContext() const override;

@@ -123,3 +123,13 @@ void csSdlGLWindow::GetDrawableSize(int& width, int& height) const {
 void csSdlGLWindow::Swap() {
   if (window) SDL_GL_SwapWindow(window);
 }
+
+void csSdlGLWindow::SetIcon(const uint8_t* rgba, int width, int height) {
+  if (!window || !rgba || width <= 0 || height <= 0) return;
+  // SDL copies the pixels; the surface only borrows them for this call.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height,
+                                                         32, width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}

@@ -2,6 +2,7 @@
 // surface with a real context for headless runs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/render/video_options.h"
@@ -26,6 +27,8 @@ class csSdlGLWindow {
   SDL_Window* GetWindow() const { return window; }
   void GetDrawableSize(int& width, int& height) const;
   void Swap();
+  // Sets the window's icon from RGBA rows; nothing without a window.
+  void SetIcon(const uint8_t* rgba, int width, int height);
 
  private:
   SDL_Window* window = nullptr;

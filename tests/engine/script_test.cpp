@@ -71,10 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OptionsTest, ReadsEveryOption) {
   const char* argv[] = {"kelvox",          "--video=offscreen", "--mode=640x480", "--fullscreen",
-                        "--fixed-step=16", "--frames=30",       "--script=s.txt", "--data-dir=/"};
+                        "--fixed-step=16", "--frames=30",       "--script",       "s.txt",
+                        "--data-dir=/",    "--version"};
   csFrameworkOptions opts;
   std::string error;
-  ASSERT_TRUE(csParseFrameworkOptions(8, argv, opts, error)) << error;
+  ASSERT_TRUE(csParseFrameworkOptions(10, argv, opts, error)) << error;
+  EXPECT_TRUE(opts.version);
   EXPECT_EQ(opts.video, "offscreen");
   EXPECT_EQ(opts.width, 640);
   EXPECT_EQ(opts.height, 480);
@@ -110,6 +112,20 @@ INSTANTIATE_TEST_SUITE_P(Values, BadOptionTest,
                                          "--fixed-step=0", "--fixed-step=abc", "--fixed-step=5000",
                                          "--frames=0", "--frames=-3",
                                          "--data-dir=/nonexistent/kelvox", "--fullscreen=maybe",
-                                         "--unknown", "stray"));
+                                         "--unknown", "stray", "--data-dir", "--version=2"));
+
+TEST(OptionsTest, AValueMayFollowAfterASpace) {
+  const char* argv[] = {"kelvox",  "--data-dir",   "/",        "--mode",
+                        "800x600", "--fullscreen", "--frames", "5"};
+  std::vector<std::string> joined = csJoinOptionValues(8, argv);
+  EXPECT_EQ(joined, (std::vector<std::string>{"kelvox", "--data-dir=/", "--mode=800x600",
+                                              "--fullscreen", "--frames=5"}));
+  csFrameworkOptions opts;
+  std::string error;
+  ASSERT_TRUE(csParseFrameworkOptions(8, argv, opts, error)) << error;
+  EXPECT_EQ(opts.dataDir, "/");
+  EXPECT_EQ(opts.width, 800);
+  EXPECT_EQ(opts.frames, 5u);
+}
 
 }  // namespace
