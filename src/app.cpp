@@ -119,7 +119,7 @@ bool MainApp::Application() {
 
   Run();
   xmlBehaviourLayer = nullptr;
-  return true;
+  return !worldLost;
 }
 
 bool MainApp::CheckDataSet() {
@@ -127,14 +127,11 @@ bool MainApp::CheckDataSet() {
   std::string dir = vfs->GetRealPath("/this");
   if (dir.empty())
     return ReportError(
-        "No game data found (looked in ../share/kelvox beside "
-        "the program, kelvox/ in the XDG "
-        "data folders and data/ beside the program); start with "
-        "--data-dir=DIR naming the "
+        "No game data found (looked in ../share/kelvox beside the program, kelvox/ in the XDG "
+        "data folders and data/ beside the program); start with --data-dir=DIR naming the "
         "folder that holds level/, model/ and music/");
   return ReportError(
-      "'%s' holds no game data (no level/startmenu); start with "
-      "--data-dir=DIR naming the "
+      "'%s' holds no game data (no level/startmenu); start with --data-dir=DIR naming the "
       "folder that holds level/, model/ and music/",
       dir.c_str());
 }

@@ -55,6 +55,8 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   csRef<iSndSysSource> musicSource;
   csRef<iSndSysWrapper> musicWrapper;
   int32_t status = 0;
+  // A world could not be built again during the run: the run failed.
+  bool worldLost = false;
 
   friend class MainAppTestAccess;
 };
