@@ -8,6 +8,12 @@ namespace {
 
 // Where the description of an option or a control starts in --help.
 constexpr size_t kHelpColumn = 32;
+// Keys the framework itself answers, whatever the application.
+constexpr csHelpEntry kFrameworkControls[] = {
+    {"F11, Alt+Return", "full screen on and off"},
+    {"F3", "frame times on and off"},
+};
+
 std::string OptionTerm(const csOptionRow& row) {
   std::string term = row.name;
   if (row.value) term += std::string("=") + row.value;
@@ -51,6 +57,7 @@ std::string csFormatHelp(const csApplicationHelp& app) {
     AppendColumns(out, OptionTerm(row), row.help);
   out += "\nControls:\n";
   for (const csHelpEntry& entry : app.controls) AppendColumns(out, entry.term, entry.text);
+  for (const csHelpEntry& entry : kFrameworkControls) AppendColumns(out, entry.term, entry.text);
   return out;
 }
 
@@ -73,5 +80,6 @@ std::string csFormatManPage(const csApplicationHelp& app) {
     out += ".TP\n.B " + Roff(entry.term) + "\n" + Roff(entry.text) + "\n";
   };
   for (const csHelpEntry& entry : app.controls) control(entry);
+  for (const csHelpEntry& entry : kFrameworkControls) control(entry);
   return out;
 }

@@ -74,6 +74,11 @@ bool ApplyScript(const std::string& value, csFrameworkOptions& out, std::string&
   return true;
 }
 
+bool ApplyPauseOnFocusLoss(const std::string&, csFrameworkOptions& out, std::string&) {
+  out.pauseOnFocusLoss = true;
+  return true;
+}
+
 bool ApplyHelp(const std::string&, csFrameworkOptions& out, std::string&) {
   out.help = true;
   return true;
@@ -93,22 +98,23 @@ constexpr csOptionRow kOptions[] = {
     {"--help", nullptr, "print this help and exit (also -h)", nullptr, ApplyHelp},
     {"--version", nullptr, "print the version and exit", nullptr, ApplyVersion},
     {"--video", "opengl|offscreen|null", "video driver (default opengl: a window)",
-     "offscreen renders without a window (screenshots on machines without a "
-     "display); null "
+     "offscreen renders without a window (screenshots on machines without a display); null "
      "draws nothing and is the fastest, for logic tests.",
      ApplyVideo},
     {"--mode", "WxH", "window size (default 1024x768)", nullptr, ApplyMode},
     {"--fullscreen", nullptr, "start full screen (F11 or Alt+Return toggles)", nullptr,
      ApplyFullscreen},
     {"--data-dir", "DIR", "the game's data folder",
-     "By default the data is looked for in ../share/kelvox beside the program, "
-     "then in "
-     "kelvox/ of each XDG data folder ($XDG_DATA_HOME, $XDG_DATA_DIRS), then "
-     "in data/ beside "
+     "By default the data is looked for in ../share/kelvox beside the program, then in "
+     "kelvox/ of each XDG data folder ($XDG_DATA_HOME, $XDG_DATA_DIRS), then in data/ beside "
      "the program (a build tree).",
      ApplyDataDir},
+    {"--pause-on-focus-loss", nullptr, "pause the game while its window is not focused",
+     "By default the game goes on when another window takes the keyboard.", ApplyPauseOnFocusLoss},
     {"--fixed-step", "MS", "every frame advances exactly MS milliseconds, as fast as it can",
-     "For reproducible runs: tests, scripted play and benchmarks.", ApplyFixedStep},
+     "For reproducible runs: tests, scripted play and benchmarks. Without it frames follow real "
+     "time, paced to the display's refresh rate.",
+     ApplyFixedStep},
     {"--frames", "N", "quit after N frames", nullptr, ApplyFrames},
     {"--script", "FILE", "timed input, screenshots and state dumps (see the README)", nullptr,
      ApplyScript},

@@ -17,6 +17,7 @@ struct csFrameworkOptions {
   unsigned fixedStepMs = 0;  // 0: follow real time
   unsigned long frames = 0;  // 0: no limit
   std::string scriptPath;
+  bool pauseOnFocusLoss = false;
 };
 
 struct csOptionRow {

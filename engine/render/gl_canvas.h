@@ -52,6 +52,9 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   void GetDrawableSize(int& width, int& height) override;
   void Flush2D() override;
   SDL_Window* GetWindow() const override;
+  bool ToggleFullscreen() override { return window.ToggleFullscreen(); }
+  bool IsShown() const override { return window.IsShown(); }
+  int GetRefreshRate() const override { return window.GetRefreshRate(); }
 
  private:
   struct FontAtlas {
