@@ -70,9 +70,10 @@ std::string csFormatManPage(const csApplicationHelp& app) {
   out += ".SH DESCRIPTION\n" + Roff(app.description) + "\n";
   out += ".SH OPTIONS\n";
   for (const csOptionRow& row : csFrameworkOptionTable()) {
-    out += ".TP\n.B " + Roff(row.name);
-    if (row.value) out += std::string(" ") + "\\fR=\\fI" + Roff(row.value) + "\\fR";
-    out += "\n" + Roff(row.help) + "\n";
+    // One word: the name bold, "=" plain and the value in italics.
+    out += ".TP\n\\fB" + Roff(row.name) + "\\fR";
+    if (row.value) out += "=\\fI" + Roff(row.value) + "\\fR";
+    out += "\n" + Roff(row.help) + ".\n";
     if (row.detail) out += Roff(row.detail) + "\n";
   }
   out += ".SH CONTROLS\n";

@@ -25,7 +25,7 @@ void csFrameOverlay::Record(const Times& t) {
   ++frames;
   if (sum.frame < kAveragePeriod) return;
   double busy = sum.game + sum.scene + sum.drawing;
-  std::snprintf(lines[0], kLineLength, "%.0f fps   frame %.1f ms   busy %.1f ms",
+  std::snprintf(lines[0], kLineLength, "%.1f fps   frame %.1f ms   busy %.1f ms",
                 frames / sum.frame, sum.frame * 1000.0 / frames, busy * 1000.0 / frames);
   std::snprintf(lines[1], kLineLength, "game %d%%   scene %d%%   drawing %d%%",
                 Percent(sum.game, busy), Percent(sum.scene, busy), Percent(sum.drawing, busy));
