@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 
+#include "engine/api/app_help.h"
 #include "engine/api/event.h"
 #include "engine/api/objreg.h"
 
@@ -38,11 +39,15 @@ class csApplicationFramework {
 
   // Runs the application: 0 after a normal end, 1 when the command line is
   // bad or OnInitialize fails, 2 when Application fails. A help request
-  // prints the options and gives 0 without calling Application.
+  // prints the options and gives 0 without calling Application; a version
+  // request prints the version and gives 0 before anything starts.
   int Main(int argc, char* argv[]);
 
   static void SetApplicationName(const char* name);
   static const char* GetApplicationName();
+  // What --help, --version and the manual page say; the strings and the
+  // controls must outlive the run.
+  static void SetApplicationHelp(const csApplicationHelp& help);
   // Reports at error severity under the application name; returns false.
   static bool ReportError(const char* fmt, ...);
   static void ReportWarning(const char* fmt, ...);

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/api/app_help.h"
 #include "engine/api/appframework.h"
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/clock.h"
@@ -20,6 +21,11 @@ namespace {
 std::string& AppName() {
   static std::string name = "application";
   return name;
+}
+
+csApplicationHelp& AppHelp() {
+  static csApplicationHelp help;
+  return help;
 }
 
 std::function<void(unsigned long)>& FrameHook() {
@@ -165,6 +171,7 @@ void csApplicationFramework::OnExit() {}
 void csApplicationFramework::OnCommandLineHelp() {}
 
 void csApplicationFramework::SetApplicationName(const char* name) { AppName() = name ? name : ""; }
+void csApplicationFramework::SetApplicationHelp(const csApplicationHelp& help) { AppHelp() = help; }
 const char* csApplicationFramework::GetApplicationName() { return AppName().c_str(); }
 
 bool csApplicationFramework::ReportError(const char* fmt, ...) {
@@ -189,13 +196,26 @@ void csApplicationFramework::ReportInfo(const char* fmt, ...) {
   va_end(args);
 }
 
-int csApplicationFramework::Main(int argc, char* argv[]) {
+int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   csFrameworkState& state = csGetFrameworkState();
   state = csFrameworkState();
+  // "--name value" is read as "--name=value" by everyone downstream.
+  std::vector<std::string> args = csJoinOptionValues(argcGiven, argvGiven);
+  std::vector<char*> argvJoined;
+  for (std::string& arg : args) argvJoined.push_back(arg.data());
+  argvJoined.push_back(nullptr);
+  int argc = static_cast<int>(args.size());
+  char** argv = argvJoined.data();
+
   std::string error;
   if (!csParseFrameworkOptions(argc, argv, state.options, error)) {
     ReportError("%s", error.c_str());
     return 1;
+  }
+  if (state.options.version && !state.options.help) {
+    std::fputs(csFormatVersion(AppHelp()).c_str(), stdout);
+    std::fflush(stdout);
+    return 0;
   }
   std::vector<csScriptCommand> commands;
   bool scripted = !state.options.help && !state.options.scriptPath.empty();
@@ -212,7 +232,7 @@ int csApplicationFramework::Main(int argc, char* argv[]) {
     status = 1;
   } else if (state.options.help) {
     OnCommandLineHelp();
-    std::printf("Usage: %s [options]\n%s", argc > 0 ? argv[0] : "kelvox", csFrameworkHelpText());
+    std::fputs(csFormatHelp(AppHelp()).c_str(), stdout);
     std::fflush(stdout);
   } else if (!Application()) {
     status = 2;

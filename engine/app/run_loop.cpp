@@ -1,22 +1,89 @@
+#include <chrono>
+#include <thread>
+
 #include "engine/api/appframework.h"
 #include "engine/api/clock.h"
+#include "engine/api/graphics.h"
+#include "engine/app/frame_overlay.h"
 #include "engine/app/framework_state.h"
+#include "engine/render/gl_context.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A minimised or hidden window: the game goes on unseen at this pace
+// instead of drawing for nobody as fast as it can.
+constexpr std::chrono::milliseconds kHiddenFrame(50);
+// Frames are paced to the display; this when its rate is unknown (no
+// window, or a driver that does not say).
+constexpr int kDefaultRefreshHz = 60;
+constexpr int kFullscreenKey = CSKEY_F1 + 10;  // F11
+constexpr int kOverlayKey = CSKEY_F1 + 2;      // F3
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The framework's own keys, whatever the application: F11 toggles full
+// screen, F3 the frame-time overlay.
+class FrameworkKeys : public scfImplementation<FrameworkKeys, iEventHandler> {
+ public:
+  FrameworkKeys(iObjectRegistry* reg, csFrameOverlay& overlay) : reg(reg), overlay(overlay) {}
+  bool HandleEvent(iEvent& ev) override {
+    if (ev.keyEventType != csKeyEventTypeDown) return false;
+    if (ev.rawCode == kFullscreenKey) {
+      if (csRef<iGLContext> gl = csFrameworkGLContext(reg)) gl->ToggleFullscreen();
+      return true;
+    }
+    if (ev.rawCode == kOverlayKey) {
+      overlay.Toggle();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  iObjectRegistry* reg;
+  csFrameOverlay& overlay;
+};
+
+}  // namespace
 
 void csApplicationFramework::Run() {
   csFrameworkState& state = csGetFrameworkState();
   csRef<iEventQueue> queue(csQueryRegistry<iEventQueue>(object_reg));
   csRef<iVirtualClock> clock(csQueryRegistry<iVirtualClock>(object_reg));
   if (!queue || !clock) return;
+  csRef<iGraphics3D> g3d(csQueryRegistry<iGraphics3D>(object_reg));
+  iGraphics2D* canvas = g3d ? g3d->GetDriver2D() : nullptr;
+  csRef<iGLContext> gl(csFrameworkGLContext(object_reg));
 
-  // The phases of one frame, in the order they run.
-  const csEventID phases[] = {
+  // The phases of one frame, in the order they run: the game's code, then
+  // the 3D scene, then 2D drawing and presenting.
+  const csEventID gamePhases[] = {
       csEventNameRegistry::GetID(object_reg, csevents::kFramePre),
       csEventNameRegistry::GetID(object_reg, csevents::kFrameLogic),
-      csEventNameRegistry::GetID(object_reg, csevents::kFrame3D),
-      csEventNameRegistry::GetID(object_reg, csevents::kFrame2D),
-      csEventNameRegistry::GetID(object_reg, csevents::kFrameFinish),
+  };
+  const csEventID scenePhase = csEventNameRegistry::GetID(object_reg, csevents::kFrame3D);
+  const csEventID phase2D = csEventNameRegistry::GetID(object_reg, csevents::kFrame2D);
+  const csEventID finishPhase = csEventNameRegistry::GetID(object_reg, csevents::kFrameFinish);
+  auto dispatch = [&](csEventID phase) {
+    iEvent ev;
+    ev.Name = phase;
+    queue->Dispatch(ev);
   };
 
+  csFrameOverlay overlay;
+  csRef<FrameworkKeys> keys;
+  keys.AttachNew(csPtr<FrameworkKeys>(new FrameworkKeys(object_reg, overlay)));
+  queue->RegisterListener(keys, csEventNameRegistry::GetID(object_reg, csevents::kKeyboardDown));
+
+  // A fixed step runs as fast as it can; real time is paced to the display.
+  const bool paced = state.options.fixedStepMs == 0;
+  int refreshHz = gl ? gl->GetRefreshRate() : 0;
+  const Clock::duration period = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / (refreshHz > 0 ? refreshHz : kDefaultRefreshHz)));
+
+  Clock::time_point frameStart = Clock::now();
   for (unsigned long frame = 1;; ++frame) {
     clock->Advance();
     if (state.script) state.script->DeliverInput(frame, queue);
@@ -25,13 +92,30 @@ void csApplicationFramework::Run() {
     queue->Process();
     if (queue->IsQuitRequested()) break;
 
+    const bool shown = !gl || gl->IsShown();
     if (state.script) state.script->BeginFrame(frame);
-    for (csEventID phase : phases) {
-      iEvent ev;
-      ev.Name = phase;
-      queue->Dispatch(ev);
+    for (csEventID phase : gamePhases) dispatch(phase);
+    Clock::time_point gameDone = Clock::now(), sceneDone = gameDone, drawn = gameDone;
+    if (shown) {
+      dispatch(scenePhase);
+      sceneDone = Clock::now();
+      dispatch(phase2D);
+      overlay.Draw(canvas);
+      dispatch(finishPhase);
+      drawn = Clock::now();
     }
     if (state.script) state.script->EndFrame();
     if (state.options.frames && frame >= state.options.frames) break;
+
+    if (!shown)
+      std::this_thread::sleep_for(kHiddenFrame);
+    else if (paced)
+      // Where vsync already waited for the display this sleeps no more.
+      std::this_thread::sleep_until(frameStart + period);
+    Clock::time_point next = Clock::now();
+    overlay.Record({Seconds(gameDone - frameStart), Seconds(sceneDone - gameDone),
+                    Seconds(drawn - sceneDone), Seconds(next - frameStart)});
+    frameStart = next;
   }
+  queue->RemoveListener(keys);
 }

@@ -61,6 +61,12 @@ void csScriptRunner::DeliverInput(unsigned long frame, iEventQueue* queue) {
           queue->Post(ev);
         }
         break;
+      case csScriptCommand::Move:
+        ev.Name = csEventNameRegistry::GetID(registry, csevents::kMouseMove);
+        ev.mouseX = cmd.x;
+        ev.mouseY = cmd.y;
+        queue->Post(ev);
+        break;
       case csScriptCommand::Quit:
         queue->GetEventOutlet()->Broadcast(csEventNameRegistry::GetID(registry, csevents::kQuit));
         break;

@@ -6,6 +6,7 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,8 +29,11 @@ constexpr const char* kVfsClassId = "crystalspace.kernel.vfs";
 constexpr const char* kMsgId = "crystalspace.kernel.vfs";
 constexpr const char* kDataMountPoint = "/this";
 constexpr const char* kDataDirOption = "data-dir";
-constexpr const char* kDataBesideProgram = "data";  // inside the program's directory
-constexpr const char* kInstalledDataDir = "/usr/share/kelvox/data";
+constexpr const char* kDataBesideProgram = "data";  // a build tree: data/ beside the program
+// An installed program: <prefix>/bin/kelvox with its data in <prefix>/share/kelvox.
+constexpr const char* kDataBelowPrefix = "../share/kelvox";
+constexpr const char* kXdgDataName = "kelvox";
+constexpr const char* kXdgDataDirsDefault = "/usr/local/share/:/usr/share/";
 constexpr size_t kReadChunk = 64 * 1024;
 
 bool IsDirectory(const fs::path& path) {
@@ -137,9 +141,18 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
 
   const char* GetLastError() const override { return lastError.c_str(); }
 
+  std::string GetRealPath(const char* virtualPath) const override {
+    std::string mountPoint;
+    if (!virtualPath || !csVfsJoinPath("/", virtualPath, mountPoint)) return {};
+    for (auto it = mounts.rbegin(); it != mounts.rend(); ++it)
+      if (it->mountPoint == mountPoint) return it->realDir;
+    return {};
+  }
+
  private:
   // /this is the data set: the directory named on the command line, else
-  // the one beside the program, else the installed one.
+  // the first of csDataDirectoryCandidates that exists. Finding none leaves
+  // /this empty; the application says what it misses.
   bool MountDataDirectory() {
     csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(registry));
     std::string dataDir;
@@ -151,15 +164,13 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
         return false;
       }
     } else {
-      if (cmdline)
-        dataDir = CanonicalDirectory(cmdline->GetAppDir() + std::string(kDataBesideProgram));
-      if (dataDir.empty()) dataDir = CanonicalDirectory(kInstalledDataDir);
-      if (dataDir.empty()) {
-        csReport(registry, CS_REPORTER_SEVERITY_WARNING, kMsgId,
-                 "no data directory beside the program nor at '%s'; %s is empty", kInstalledDataDir,
-                 kDataMountPoint);
-        return true;
+      for (const std::string& candidate : csDataDirectoryCandidates(
+               cmdline ? cmdline->GetAppDir() : "", std::getenv("XDG_DATA_HOME"),
+               std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"))) {
+        dataDir = CanonicalDirectory(candidate);
+        if (!dataDir.empty()) break;
       }
+      if (dataDir.empty()) return true;
     }
     if (!MountResolved({kDataMountPoint, dataDir})) {
       csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", lastError.c_str());
@@ -265,6 +276,28 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
 };
 
 }  // namespace
+
+std::vector<std::string> csDataDirectoryCandidates(const std::string& programDir,
+                                                   const char* xdgDataHome, const char* xdgDataDirs,
+                                                   const char* home) {
+  std::vector<std::string> out;
+  if (!programDir.empty()) out.push_back(programDir + kDataBelowPrefix);
+  // The XDG base directory rules: an unset or empty variable takes its default.
+  if (xdgDataHome && *xdgDataHome)
+    out.push_back(std::string(xdgDataHome) + "/" + kXdgDataName);
+  else if (home && *home)
+    out.push_back(std::string(home) + "/.local/share/" + kXdgDataName);
+  std::string dirs = xdgDataDirs && *xdgDataDirs ? xdgDataDirs : kXdgDataDirsDefault;
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t colon = std::min(dirs.find(':', start), dirs.size());
+    std::string dir = dirs.substr(start, colon - start);
+    // Relative entries are to be ignored, as the rules say.
+    if (!dir.empty() && dir[0] == '/') out.push_back(dir + "/" + kXdgDataName);
+    start = colon + 1;
+  }
+  if (!programDir.empty()) out.push_back(programDir + kDataBesideProgram);
+  return out;
+}
 
 void csRegisterVfsPlugin() {
   csPluginCatalogue::Add(kVfsClassId, [](iObjectRegistry*) { return csPtr<iBase>(new Vfs); });

@@ -368,6 +368,80 @@ TEST_F(VfsTest, DataDirOptionWinsOverDataBesideTheProgram) {
   EXPECT_FALSE(vfs->Exists("/this/level/world"));
 }
 
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name(name) {
+    if (const char* old = getenv(name)) saved = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (saved)
+      setenv(name, saved->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+
+ private:
+  const char* name;
+  std::optional<std::string> saved;
+};
+
+// Where the data set is found without --data-dir: each row lays out some of
+// the places (relative to the test's root; the program lives in prefix/bin)
+// and names the one that must be mounted.
+struct DataSearchCase {
+  const char* label;
+  std::vector<const char*> present;
+  const char* chosen;
+};
+
+class DataSearchTest : public VfsTest, public testing::WithParamInterface<DataSearchCase> {};
+
+TEST_P(DataSearchTest, MountsTheFirstPlaceInOrder) {
+  for (const char* dir : GetParam().present) WriteFile(root / dir / "which", dir);
+  ScopedEnv home("XDG_DATA_HOME", (root / "home").string());
+  ScopedEnv dirs("XDG_DATA_DIRS",
+                 (root / "system1").string() + ":relative:" + (root / "system2").string());
+  csRef<iCommandLineParser> cmdline;
+  cmdline.AttachNew(csPtr<iCommandLineParser>(
+      new FakeCommandLine((root / "prefix" / "bin").string() + "/", std::nullopt)));
+  registry->Register(cmdline, "iCommandLineParser");
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  csRef<iDataBuffer> which(vfs->ReadFile("/this/which"));
+  ASSERT_TRUE(which) << vfs->GetLastError();
+  EXPECT_EQ(Content(which), GetParam().chosen);
+  EXPECT_EQ(vfs->GetRealPath("/this"), fs::canonical(root / GetParam().chosen).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DataSearchTest,
+    testing::Values(
+        DataSearchCase{"InstalledBeforeXdgAndBuildTree",
+                       {"prefix/share/kelvox", "home/kelvox", "prefix/bin/data"},
+                       "prefix/share/kelvox"},
+        DataSearchCase{"XdgHomeBeforeXdgDirs", {"home/kelvox", "system1/kelvox"}, "home/kelvox"},
+        DataSearchCase{
+            "XdgDirsInTheirOrder", {"system2/kelvox", "system1/kelvox"}, "system1/kelvox"},
+        DataSearchCase{
+            "XdgBeforeBuildTree", {"system2/kelvox", "prefix/bin/data"}, "system2/kelvox"},
+        DataSearchCase{"BuildTreeLast", {"prefix/bin/data"}, "prefix/bin/data"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(VfsTest, NoDataFoundLeavesThisEmptyWithoutAReport) {
+  ScopedEnv home("XDG_DATA_HOME", (root / "home").string());
+  ScopedEnv dirs("XDG_DATA_DIRS", (root / "system").string());
+  csRef<iCommandLineParser> cmdline;
+  cmdline.AttachNew(csPtr<iCommandLineParser>(
+      new FakeCommandLine((root / "prefix" / "bin").string() + "/", std::nullopt)));
+  registry->Register(cmdline, "iCommandLineParser");
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  EXPECT_EQ(vfs->GetRealPath("/this"), "");
+  EXPECT_TRUE(log->entries.empty()) << "the application says what it misses";
+}
+
 TEST_F(VfsTest, InitialisesWithoutCommandLine) {
   vfs = CreateVfs();
   EXPECT_TRUE(vfs);

@@ -28,12 +28,16 @@ class EntityEnvironment {
       "cel.pcfactory.timer",          "cel.pcfactory.spawn",     "cel.pcfactory.region",
       "cel.pcfactory.tooltip",        "cel.pcfactory.billboard"};
 
-  explicit EntityEnvironment(unsigned fixedStepMs = 16) {
+  // `mode` ("WxH") sizes the null driver's canvas; null keeps its default.
+  explicit EntityEnvironment(unsigned fixedStepMs = 16, const char* mode = nullptr) {
     csGetFrameworkState() = csFrameworkState();
     csGetFrameworkState().options.video = "null";
     csGetFrameworkState().options.fixedStepMs = fixedStepMs;
-    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, nullptr};
-    reg = csInitializer::CreateEnvironment(3, argv);
+    std::vector<std::string> args = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR};
+    if (mode) args.push_back(std::string("--mode=") + mode);
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    reg = csInitializer::CreateEnvironment(static_cast<int>(argv.size()), argv.data());
     bool ok = celInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphics3d.opengl", iGraphics3D),
