@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-mesa0 libgl1-mesa-dri libegl1 libgl1 xvfb xauth
+  godot3  # the peer scene tools/bench.sh sets the fight frame against
 )
 
 missing=()
