@@ -20,6 +20,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   desktop-file-utils appstream groff-base
+  godot3  # the peer scene tools/bench.sh sets the fight frame against
 )
 
 case "${1:-}" in

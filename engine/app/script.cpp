@@ -67,6 +67,9 @@ bool ParseLine(const std::vector<std::string>& words, csScriptCommand& cmd, std:
     if (!expectArgs(1, verb == "dump" ? "dump <path.json>" : "screenshot <path.png>")) return false;
     cmd.kind = verb == "dump" ? csScriptCommand::Dump : csScriptCommand::Screenshot;
     cmd.path = words[2];
+  } else if (verb == "mark") {
+    if (!expectArgs(0, "mark")) return false;
+    cmd.kind = csScriptCommand::Mark;
   } else if (verb == "quit") {
     if (!expectArgs(0, "quit")) return false;
     cmd.kind = csScriptCommand::Quit;

@@ -4,6 +4,7 @@
 //   <frame> move <x> <y>
 //   <frame> screenshot <path.png>
 //   <frame> dump <path.json>
+//   <frame> mark               prints "mark <frame>" once its image is finished
 //   <frame> quit
 #pragma once
 
@@ -11,7 +12,7 @@
 #include <vector>
 
 struct csScriptCommand {
-  enum Kind { KeyDown, KeyUp, Click, Move, Screenshot, Dump, Quit };
+  enum Kind { KeyDown, KeyUp, Click, Move, Screenshot, Dump, Mark, Quit };
   unsigned long frame = 0;
   Kind kind = Quit;
   int key = 0;       // raw key code for KeyDown/KeyUp

@@ -83,7 +83,7 @@ void csScriptRunner::BeginFrame(unsigned long frame) {
   while (nextCapture < commands.size() && commands[nextCapture].frame < frame) ++nextCapture;
   for (size_t i = nextCapture; i < commands.size() && commands[i].frame == frame; ++i) {
     if (commands[i].kind == csScriptCommand::Screenshot ||
-        commands[i].kind == csScriptCommand::Dump)
+        commands[i].kind == csScriptCommand::Dump || commands[i].kind == csScriptCommand::Mark)
       due.push_back(&commands[i]);
   }
 }
@@ -94,7 +94,10 @@ void csScriptRunner::OnPresent() {
   // The last image of a frame is the one it shows, so each present replaces
   // the capture.
   for (const csScriptCommand* cmd : due) {
-    if (cmd->kind == csScriptCommand::Screenshot && canvas) {
+    // Reading the image back also waits until it is finished, which is
+    // what a mark tells the outside.
+    if ((cmd->kind == csScriptCommand::Screenshot || cmd->kind == csScriptCommand::Mark) &&
+        canvas) {
       captured = canvas->ReadPixels(pixels, pixelsW, pixelsH);
       break;
     }
@@ -112,6 +115,8 @@ void csScriptRunner::Flush() {
   for (const csScriptCommand* cmd : due) {
     if (cmd->kind == csScriptCommand::Screenshot)
       WriteScreenshot(cmd->path);
+    else if (cmd->kind == csScriptCommand::Mark)
+      WriteMark();
     else
       WriteDump(cmd->path);
   }
@@ -129,6 +134,12 @@ void csScriptRunner::WriteScreenshot(const std::string& path) {
   if (!stbi_write_png(path.c_str(), pixelsW, pixelsH, 4, pixels.data(), pixelsW * 4))
     csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "cannot write screenshot '%s'",
              path.c_str());
+}
+
+void csScriptRunner::WriteMark() {
+  // Another process may be timing this line, so it leaves at once.
+  std::printf("mark %lu\n", currentFrame);
+  std::fflush(stdout);
 }
 
 void csScriptRunner::WriteDump(const std::string& path) {

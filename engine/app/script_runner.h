@@ -30,6 +30,7 @@ class csScriptRunner : public iPresentListener {
  private:
   void WriteScreenshot(const std::string& path);
   void WriteDump(const std::string& path);
+  void WriteMark();
   void Flush();
 
   iObjectRegistry* registry;

@@ -199,10 +199,12 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   glDepthFunc(GL_LEQUAL);
   glFrontFace(GL_CCW);
   glCullFace(GL_BACK);
-  // Opaque pieces by shader, each shader's front to back: near pieces fill
-  // the depth buffer first and hide the pixels behind them.
+  // Opaque pieces front to back, whatever their shader: near pieces fill the
+  // depth buffer first and every pixel behind them is skipped before it is
+  // shaded, which is what a software rasteriser pays for. A shader change
+  // costs far less than shading a pixel twice.
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    return a.variant != b.variant ? a.variant < b.variant : a.distance2 < b.distance2;
+    return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.variant < b.variant;
   });
   bool ok = DrawItems(opaque, error);
   if (ok && skySettings.enabled) {

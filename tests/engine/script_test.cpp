@@ -21,24 +21,27 @@ TEST(ScriptTest, ParsesEveryCommandSortedByFrame) {
                     "7 click 10 20\n"
                     "8 dump state.json\n"
                     "9 quit\n"
-                    "7 move 30 40\n",
+                    "7 move 30 40\n"
+                    "1 mark\n",
                     cmds, error))
       << error;
-  ASSERT_EQ(cmds.size(), 7u);
+  ASSERT_EQ(cmds.size(), 8u);
   EXPECT_EQ(cmds[0].kind, csScriptCommand::Screenshot);
   EXPECT_EQ(cmds[0].path, "out.png");
-  EXPECT_EQ(cmds[1].kind, csScriptCommand::KeyDown);
-  EXPECT_EQ(cmds[1].key, CSKEY_UP);
-  EXPECT_EQ(cmds[2].kind, csScriptCommand::KeyUp) << "same frame keeps the file's order";
-  EXPECT_EQ(cmds[2].key, CSKEY_ESC);
-  EXPECT_EQ(cmds[3].x, 10);
-  EXPECT_EQ(cmds[3].y, 20);
-  EXPECT_EQ(cmds[4].kind, csScriptCommand::Move);
-  EXPECT_EQ(cmds[4].x, 30);
-  EXPECT_EQ(cmds[4].y, 40);
-  EXPECT_EQ(cmds[5].kind, csScriptCommand::Dump);
-  EXPECT_EQ(cmds[6].kind, csScriptCommand::Quit);
-  EXPECT_EQ(cmds[6].frame, 9u);
+  EXPECT_EQ(cmds[1].kind, csScriptCommand::Mark);
+  EXPECT_EQ(cmds[1].frame, 1u);
+  EXPECT_EQ(cmds[2].kind, csScriptCommand::KeyDown);
+  EXPECT_EQ(cmds[2].key, CSKEY_UP);
+  EXPECT_EQ(cmds[3].kind, csScriptCommand::KeyUp) << "same frame keeps the file's order";
+  EXPECT_EQ(cmds[3].key, CSKEY_ESC);
+  EXPECT_EQ(cmds[4].x, 10);
+  EXPECT_EQ(cmds[4].y, 20);
+  EXPECT_EQ(cmds[5].kind, csScriptCommand::Move);
+  EXPECT_EQ(cmds[5].x, 30);
+  EXPECT_EQ(cmds[5].y, 40);
+  EXPECT_EQ(cmds[6].kind, csScriptCommand::Dump);
+  EXPECT_EQ(cmds[7].kind, csScriptCommand::Quit);
+  EXPECT_EQ(cmds[7].frame, 9u);
 }
 
 struct BadLine {
@@ -72,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"1 move x 4\n", "line 1: move needs two pixel coordinates"},
                     BadLine{"1 screenshot\n", "line 1: usage: <frame> screenshot <path.png>"},
                     BadLine{"1 quit now\n", "line 1: usage: <frame> quit"},
+                    BadLine{"1 mark here\n", "line 1: usage: <frame> mark"},
                     BadLine{"99999999999999999999999 quit\n",
                             "line 1: frame number expected, found '99999999999999999999999'"}));
 
