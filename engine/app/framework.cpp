@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,9 @@ csPtr<iStateDumpRegistry> csCreateStateDumpRegistry();
 
 namespace {
 
+// A script is a few lines a frame; anything near this is not one.
+constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+
 std::string& AppName() {
   static std::string name = "application";
   return name;
@@ -37,6 +41,12 @@ bool ReadScript(const std::string& path, std::vector<csScriptCommand>& commands,
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = "cannot read script '" + path + "': it is a folder, not a file";
+    return false;
+  }
+  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxScriptBytes) {
+    error = "cannot read script '" + path + "': it is larger than " +
+            std::to_string(kMaxScriptBytes >> 20) + " MB";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
