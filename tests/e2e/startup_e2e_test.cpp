@@ -1,4 +1,6 @@
 // The program started as a player would: the first picture, help, bad input.
+#include <filesystem>
+
 #include "e2e_support.h"
 
 namespace {
@@ -54,6 +56,7 @@ struct FailedRunCase {
   const char* script;  // "@" stands for the test's folder
   int status;
   const char* message;
+  unsigned long padTo = 0;  // the script file grown (sparse) to this size
 };
 
 class FailedRunE2ETest : public ::testing::TestWithParam<FailedRunCase> {};
@@ -65,6 +68,7 @@ TEST_P(FailedRunE2ETest, EndsNonZeroSayingWhy) {
   for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at))
     text.replace(at, 1, dir.path);
   std::string script = text.empty() ? dir.path : dir.Write("s.txt", text);
+  if (GetParam().padTo) std::filesystem::resize_file(script, GetParam().padTo);
   ProgramRun run = RunProgram("--video=offscreen --mode=64x48 --fixed-step=16 --script=" + script);
   EXPECT_EQ(run.exitStatus, GetParam().status) << run.output;
   std::string message = GetParam().message;
@@ -75,15 +79,16 @@ TEST_P(FailedRunE2ETest, EndsNonZeroSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FailedRunE2ETest,
-    ::testing::Values(FailedRunCase{"ScreenshotOnAFullDisk", "0 screenshot /dev/full\n1 quit\n", 3,
-                                    "cannot write '/dev/full'"},
-                      FailedRunCase{"DumpOnAFullDisk", "1 dump /dev/full\n2 quit\n", 3,
-                                    "cannot write '/dev/full'"},
-                      FailedRunCase{"DumpWhereAFolderShouldBe",
-                                    "1 dump @/plain/state.json\n2 quit\n", 3,
-                                    "cannot write '@/plain/state.json'"},
-                      // An empty script text stands for the folder itself as the script.
-                      FailedRunCase{"ScriptIsAFolder", "", 1, "it is a folder, not a file"}),
+    ::testing::Values(
+        FailedRunCase{"ScreenshotOnAFullDisk", "0 screenshot /dev/full\n1 quit\n", 3,
+                      "cannot write '/dev/full'"},
+        FailedRunCase{"DumpOnAFullDisk", "1 dump /dev/full\n2 quit\n", 3,
+                      "cannot write '/dev/full'"},
+        FailedRunCase{"DumpWhereAFolderShouldBe", "1 dump @/plain/state.json\n2 quit\n", 3,
+                      "cannot write '@/plain/state.json'"},
+        // An empty script text stands for the folder itself as the script.
+        FailedRunCase{"ScriptIsAFolder", "", 1, "it is a folder, not a file"},
+        FailedRunCase{"ScriptTooLarge", "0 quit\n", 1, "it is larger than 16 MB", 17ul << 20}),
     [](const ::testing::TestParamInfo<FailedRunCase>& info) { return info.param.name; });
 
 TEST(StartupE2ETest, OpenGLWithoutADisplayFailsCleanly) {
