@@ -1,4 +1,8 @@
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +22,9 @@ csPtr<iStateDumpRegistry> csCreateStateDumpRegistry();
 
 namespace {
 
+// A script is a few lines a frame; anything near this is not one.
+constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+
 std::string& AppName() {
   static std::string name = "application";
   return name;
@@ -35,13 +42,30 @@ std::function<void(unsigned long)>& FrameHook() {
 
 bool ReadScript(const std::string& path, std::vector<csScriptCommand>& commands,
                 std::string& error) {
-  std::ifstream in(path);
+  // A folder opens as a stream that reads nothing: it would pass as an
+  // empty script.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "cannot read script '" + path + "': it is a folder, not a file";
+    return false;
+  }
+  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxScriptBytes) {
+    error = "cannot read script '" + path + "': it is larger than " +
+            std::to_string(kMaxScriptBytes >> 20) + " MB";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot read script '" + path + "'";
+    error = "cannot read script '" + path + "': " + std::strerror(errno);
     return false;
   }
   std::stringstream text;
   text << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot read script '" + path + "'";
+    return false;
+  }
   if (!csParseScript(text.str(), commands, error)) {
     error = "script '" + path + "', " + error;
     return false;
@@ -236,6 +260,9 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
     std::fflush(stdout);
   } else if (!Application()) {
     status = 2;
+  } else if (int failed = state.script ? state.script->Failures() : 0) {
+    ReportError("%d screenshot(s) or dump(s) of the script could not be written", failed);
+    status = 3;
   }
   OnExit();
   std::fflush(stdout);

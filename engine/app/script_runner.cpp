@@ -3,12 +3,12 @@
 #include <stb/stb_image_write.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "engine/api/clock.h"
 #include "engine/api/dump.h"
 #include "engine/api/reporter.h"
 #include "engine/app/framework_state.h"
+#include "engine/core/whole_file.h"
 
 namespace {
 constexpr const char* kMsgId = "crystalspace.application.script";
@@ -131,9 +131,21 @@ void csScriptRunner::WriteScreenshot(const std::string& path) {
              path.c_str(), currentFrame);
     return;
   }
-  if (!stbi_write_png(path.c_str(), pixelsW, pixelsH, 4, pixels.data(), pixelsW * 4))
-    csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "cannot write screenshot '%s'",
-             path.c_str());
+  std::vector<uint8_t> png;
+  auto append = [](void* out, void* bytes, int size) {
+    auto* v = static_cast<std::vector<uint8_t>*>(out);
+    v->insert(v->end(), static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+  };
+  std::string error = "cannot encode '" + path + "'";
+  if (!stbi_write_png_to_func(append, &png, pixelsW, pixelsH, 4, pixels.data(), pixelsW * 4) ||
+      png.empty() || !csWriteWholeFile(path, png.data(), png.size(), error))
+    Failure("screenshot", error);
+}
+
+void csScriptRunner::Failure(const char* what, const std::string& error) {
+  ++failures;
+  csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s at frame %lu: %s", what, currentFrame,
+           error.c_str());
 }
 
 void csScriptRunner::WriteMark() {
@@ -151,8 +163,7 @@ void csScriptRunner::WriteDump(const std::string& path) {
   root["sounds"] = nlohmann::json::array();
   if (csRef<iStateDumpRegistry> dumps = csQueryRegistry<iStateDumpRegistry>(registry))
     dumps->DumpAll(root);
-  std::ofstream out(path);
-  out << root.dump(2) << '\n';
-  if (!out)
-    csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "cannot write dump '%s'", path.c_str());
+  std::string text = root.dump(2) + '\n';
+  std::string error;
+  if (!csWriteWholeFile(path, text.data(), text.size(), error)) Failure("dump", error);
 }

@@ -1,6 +1,7 @@
 #include "engine/render/sdl_gl_window.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -132,7 +133,12 @@ void csSdlGLWindow::GetDrawableSize(int& width, int& height) const {
 }
 
 void csSdlGLWindow::Swap() {
-  if (window) SDL_GL_SwapWindow(window);
+  if (!window) return;
+  // The off-screen driver draws into a pbuffer, whose swap does nothing: with
+  // no flush Mesa keeps every frame's commands queued, and memory grows by
+  // gigabytes over a few thousand frames. A window's swap flushes anyway.
+  glFlush();
+  SDL_GL_SwapWindow(window);
 }
 
 void csSdlGLWindow::SetIcon(const uint8_t* rgba, int width, int height) {

@@ -35,6 +35,9 @@ constexpr const char* kDataBelowPrefix = "../share/kelvox";
 constexpr const char* kXdgDataName = "kelvox";
 constexpr const char* kXdgDataDirsDefault = "/usr/local/share/:/usr/share/";
 constexpr size_t kReadChunk = 64 * 1024;
+// No file of a data set comes near this (the music is about 1 MB); a bigger
+// one is refused before it is read, not after gigabytes.
+constexpr PHYSFS_sint64 kMaxFileBytes = PHYSFS_sint64{64} << 20;
 
 bool IsDirectory(const fs::path& path) {
   std::error_code ec;
@@ -111,7 +114,12 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
 
     PHYSFS_Stat stat;
     if (!PHYSFS_stat(vpath.c_str(), &stat)) {
-      ExplainMissing(path, vpath);
+      PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+      if (code == PHYSFS_ERR_NOT_FOUND || code == PHYSFS_ERR_SYMLINK_FORBIDDEN ||
+          code == PHYSFS_ERR_OK)
+        ExplainMissing(path, vpath);
+      else  // there, but not ours to read: say so, not "no such file"
+        lastError = "cannot read '" + std::string(path) + "': " + PHYSFS_getErrorByCode(code);
       return csPtr<iDataBuffer>(nullptr);
     }
     if (stat.filetype != PHYSFS_FILETYPE_REGULAR) {
@@ -124,11 +132,21 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
                   "': " + PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
       return csPtr<iDataBuffer>(nullptr);
     }
-    std::vector<char> bytes;
-    if (!ReadAll(file.get(), bytes)) {
-      lastError = "cannot read '" + std::string(path) +
-                  "': " + PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+    if (stat.filesize > kMaxFileBytes) {
+      lastError = TooLarge(path);
       return csPtr<iDataBuffer>(nullptr);
+    }
+    std::vector<char> bytes;
+    switch (ReadAll(file.get(), bytes)) {
+      case ReadResult::kWhole:
+        break;
+      case ReadResult::kTooLarge:  // grew while read, or its size was not known
+        lastError = TooLarge(path);
+        return csPtr<iDataBuffer>(nullptr);
+      case ReadResult::kFailed:
+        lastError = "cannot read '" + std::string(path) +
+                    "': " + PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+        return csPtr<iDataBuffer>(nullptr);
     }
     return csCreateDataBuffer(std::move(bytes));
   }
@@ -254,18 +272,27 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
     lastError = "cannot read '" + path + "': no such file";
   }
 
-  static bool ReadAll(PHYSFS_File* file, std::vector<char>& bytes) {
+  static std::string TooLarge(const std::string& path) {
+    return "refused to read '" + path + "': it is larger than " +
+           std::to_string(kMaxFileBytes >> 20) + " MB";
+  }
+
+  enum class ReadResult { kWhole, kTooLarge, kFailed };
+
+  static ReadResult ReadAll(PHYSFS_File* file, std::vector<char>& bytes) {
     // One spare byte: the read that finds the end, then the buffer's zero.
     PHYSFS_sint64 length = PHYSFS_fileLength(file);
+    if (length > kMaxFileBytes) return ReadResult::kTooLarge;
     if (length >= 0) bytes.reserve(static_cast<size_t>(length) + 1);
     for (;;) {
       size_t have = bytes.size();
+      if (have > static_cast<size_t>(kMaxFileBytes)) return ReadResult::kTooLarge;
       size_t want = bytes.capacity() > have ? bytes.capacity() - have : kReadChunk;
       bytes.resize(have + want);
       PHYSFS_sint64 got = PHYSFS_readBytes(file, bytes.data() + have, want);
-      if (got < 0) return false;
+      if (got < 0) return ReadResult::kFailed;
       bytes.resize(have + static_cast<size_t>(got));
-      if (got == 0) return PHYSFS_eof(file) != 0;
+      if (got == 0) return PHYSFS_eof(file) ? ReadResult::kWhole : ReadResult::kFailed;
     }
   }
 
