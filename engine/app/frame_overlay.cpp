@@ -42,9 +42,11 @@ void csFrameOverlay::Draw(iGraphics2D* canvas) {
   font->GetDimensions(lines[0], w0, h0);
   font->GetDimensions(lines[1], w1, h1);
   int width = std::max(w0, w1);
+  // Bottom right: the game's own texts and buttons keep the top corners.
   int x = canvas->GetWidth() - width - kMargin;
+  int y = canvas->GetHeight() - kMargin - h0 - kLineGap - h1;
   int fg = canvas->FindRGB(255, 255, 255);
   int bg = canvas->FindRGB(0, 0, 0, 160);
-  canvas->Write(font, x, kMargin, fg, bg, lines[0]);
-  canvas->Write(font, x, kMargin + h0 + kLineGap, fg, bg, lines[1]);
+  canvas->Write(font, x, y, fg, bg, lines[0]);
+  canvas->Write(font, x, y + h0 + kLineGap, fg, bg, lines[1]);
 }

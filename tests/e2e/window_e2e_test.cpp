@@ -13,12 +13,12 @@ constexpr int kButtonX = 500, kButtonY = 360;
 
 int Brightness(const unsigned char* p) { return p[0] + p[1] + p[2]; }
 
-// Pixels of the top right corner (where the frame times go) bright enough
-// to be text.
-int BrightPixelsTopRight(const Image& image) {
+// Pixels of the bottom right corner (where the frame times go, right of the
+// menu's help line) bright enough to be text.
+int BrightPixelsBottomRight(const Image& image) {
   int n = 0;
-  for (int y = 0; y < 60; ++y)
-    for (int x = image.width - 400; x < image.width; ++x) n += Brightness(image.At(x, y)) > 600;
+  for (int y = image.height - 60; y < image.height; ++y)
+    for (int x = image.width - 300; x < image.width; ++x) n += Brightness(image.At(x, y)) > 600;
   return n;
 }
 
@@ -37,8 +37,8 @@ TEST(WindowE2ETest, AButtonLightsUnderThePointerAndF3ShowsFrameTimes) {
   EXPECT_GT(Brightness(after.At(kButtonX, kButtonY)),
             Brightness(before.At(kButtonX, kButtonY)) + 60)
       << "the button under the pointer is lit";
-  EXPECT_EQ(BrightPixelsTopRight(before), 0) << "no frame times before F3";
-  EXPECT_GT(BrightPixelsTopRight(after), 50) << "frame times after F3";
+  EXPECT_EQ(BrightPixelsBottomRight(before), 0) << "no frame times before F3";
+  EXPECT_GT(BrightPixelsBottomRight(after), 50) << "frame times after F3";
   EXPECT_EQ(run.output.find("CLICKED"), std::string::npos) << "pointing is not clicking";
 }
 
