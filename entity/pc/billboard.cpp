@@ -21,6 +21,9 @@ constexpr int kLeftButton = 1;
 constexpr const char* kFontName = "*large";  // the bold face: readable over the 3D view
 constexpr float kDefaultFontSize = 12.0f;
 constexpr float kMaxFontSize = 64.0f;
+// Offsets and sizes beyond any screen are mistakes, and would overflow the
+// pixel arithmetic.
+constexpr long kMaxPixels = 1 << 16;
 // Room around the text inside a box that fits it.
 constexpr int kPaddingX = 24;
 constexpr int kPaddingY = 10;
@@ -281,6 +284,7 @@ void celPcBillboard::DumpState(nlohmann::json& out) {
 bool celPcBillboard::ReadPlacement(const celData& value, Placement& out) {
   using Mode = Placement::Mode;
   if (value.type == CEL_DATA_LONG) {
+    if (value.longValue < -kMaxPixels || value.longValue > kMaxPixels) return false;
     out = {value.longValue < 0 ? Mode::FromEnd : Mode::Pixels,
            static_cast<float>(std::labs(value.longValue))};
     return true;
@@ -298,7 +302,7 @@ bool celPcBillboard::ReadPlacement(const celData& value, Placement& out) {
     out = {Mode::Percent, number};
     return true;
   }
-  if (!ReadWholeNumber(s, number)) return false;
+  if (!ReadWholeNumber(s, number) || std::fabs(number) > kMaxPixels) return false;
   out = {number < 0 ? Mode::FromEnd : Mode::Pixels, std::fabs(number)};
   return true;
 }
@@ -329,7 +333,8 @@ bool celPcBillboard::SetPropertyValue(const char* name, const celData& value) {
   if (key == "image" && isString) return SetImage(value.stringValue.c_str());
   if (key == "x") return ReadPlacement(value, x);
   if (key == "y") return ReadPlacement(value, y);
-  if ((key == "width" || key == "height") && value.type == CEL_DATA_LONG && value.longValue >= 0) {
+  if ((key == "width" || key == "height") && value.type == CEL_DATA_LONG && value.longValue >= 0 &&
+      value.longValue <= kMaxPixels) {
     (key == "width" ? width : height) = static_cast<int>(value.longValue);
     return true;
   }
