@@ -325,6 +325,12 @@ Cost MeasureDrawn(benchmark::State& state, int others, int viewOf) {
   return cost;
 }
 
+// A drawn frame's cost as a multiple of the empty level's.
+void CompareWithEmptyLevel(benchmark::State& state, const Cost& cost) {
+  if (emptyLevel.wall > 0) state.counters["x_empty_level"] = cost.wall / emptyLevel.wall;
+  if (emptyLevel.cpu > 0) state.counters["cpu_x_empty_level"] = cost.cpu / emptyLevel.cpu;
+}
+
 void BM_EmptyFrame(benchmark::State& state) { Measure(state, -1, Extra::None); }
 void BM_CharactersFrame(benchmark::State& state) {
   Measure(state, static_cast<int>(state.range(0)), Extra::None);
@@ -345,8 +351,15 @@ void BM_CharactersDrawn(benchmark::State& state) {
   csSceneRenderer::SetGpuSkinning(gpu);
   Cost cost = MeasureDrawn(state, others, others);
   csSceneRenderer::SetGpuSkinning(true);
-  if (emptyLevel.wall > 0) state.counters["x_empty_level"] = cost.wall / emptyLevel.wall;
-  if (emptyLevel.cpu > 0) state.counters["cpu_x_empty_level"] = cost.cpu / emptyLevel.cpu;
+  CompareWithEmptyLevel(state, cost);
+}
+
+// The same with the characters' shadows left out, to weigh them.
+void BM_CharactersDrawnNoShadows(benchmark::State& state) {
+  csSceneRenderer::SetBlobShadows(false);
+  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
+  csSceneRenderer::SetBlobShadows(true);
+  CompareWithEmptyLevel(state, cost);
 }
 
 }  // namespace
@@ -363,6 +376,11 @@ BENCHMARK(BM_EmptyLevelDrawn)
 BENCHMARK(BM_CharactersDrawn)
     ->ArgNames({"others", "gpu"})
     ->ArgsProduct({{kViewedCharacters, 100}, {1, 0}})
+    ->Iterations(kDrawnFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_CharactersDrawnNoShadows)
     ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

@@ -1,93 +1,64 @@
-// Start-up: from Main to the first presented image ("Loading...") and to
-// the first frame of the run loop, beside a bare SDL2 program that opens an
-// OpenGL window and presents one cleared frame. Both use the offscreen
-// driver and run in this process, so the ratio compares like with like.
-#include <SDL.h>
+// Start-up as the player sees it: the whole game process, from fork and
+// exec to its first menu frame finished (the run loop's frame 1; frame 0
+// is the loading message), beside bench/bare_gl, a bare SDL2 program that
+// presents one cleared frame, started the same way. Both use the
+// off-screen driver at the same size and run interleaved; each figure is
+// the median of the runs and the ratio is taken in this one run.
+// KELVOX_GAME=path times another build of the game (a before and after).
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
-#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/app/framework_state.h"
-#include "src/app.h"
+#include "bench/bench_process.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 7;
+constexpr const char* kMode = "1024x768";  // the game's default canvas
 
-double Seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
-
-// Opens an offscreen GL 3.3 core window, clears, presents, closes.
-double BareProgramSeconds() {
-  auto start = Clock::now();
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (context) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    SDL_GL_SwapWindow(window);
-    glFinish();
-  }
-  double seconds = Seconds(start, Clock::now());
-  if (context) SDL_GL_DeleteContext(context);
-  if (window) SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return seconds;
-}
-
-struct GameStartup {
-  double firstImage = 0;
-  double firstFrame = 0;
-};
-
-GameStartup GameSeconds() {
-  GameStartup result;
-  std::vector<std::string> args = {"kelvox", "--video=offscreen", "--fixed-step=16",
-                                   "--data-dir=" KELVOX_DATA_DIR, "--frames=1"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  auto start = Clock::now();
-  csPresentHook() = [&] {
-    if (result.firstImage == 0) result.firstImage = Seconds(start, Clock::now());
-  };
-  csSetFrameHook([&](unsigned long frame) {
-    if (frame == 1) result.firstFrame = Seconds(start, Clock::now());
-  });
+void BM_StartupToMenuFrame(benchmark::State& state) {
+  const std::string script =
+      (std::filesystem::temp_directory_path() / "kelvox_startup_bench.txt").string();
   {
-    MainApp app;
-    app.Main(static_cast<int>(argv.size()), argv.data());
+    std::ofstream out(script);
+    out << "1 mark\n";
   }
-  csSetFrameHook(nullptr);
-  csPresentHook() = nullptr;
-  return result;
-}
-
-void BM_Startup(benchmark::State& state) {
-  double bare = 0, image = 0, frame = 0;
-  int runs = 0;
+  setenv("ALSOFT_DRIVERS", "null", 0);  // no sound device needed
+  const char* other = std::getenv("KELVOX_GAME");
+  const std::vector<std::string> game = {other ? other : KELVOX_PROGRAM,
+                                         "--video=offscreen",
+                                         std::string("--mode=") + kMode,
+                                         "--fixed-step=16",
+                                         "--frames=1",
+                                         "--data-dir=" KELVOX_DATA_DIR,
+                                         "--script=" + script};
+  const std::vector<std::string> bare = {KELVOX_BARE_PROGRAM, "offscreen", kMode};
+  std::vector<double> bareSeconds, gameSeconds, bareMiB, gameMiB;
   for (auto _ : state) {
-    bare += BareProgramSeconds();
-    GameStartup game = GameSeconds();
-    image += game.firstImage;
-    frame += game.firstFrame;
-    ++runs;
+    for (int i = 0; i < kRuns; ++i) {
+      ProcessRun b = RunToMark(bare);
+      ProcessRun g = RunToMark(game);
+      if (b.secondsToMark <= 0 || g.secondsToMark <= 0)
+        return state.SkipWithError("a program showed no frame (no off-screen OpenGL?)");
+      bareSeconds.push_back(b.secondsToMark);
+      gameSeconds.push_back(g.secondsToMark);
+      bareMiB.push_back(b.peakMiB);
+      gameMiB.push_back(g.peakMiB);
+    }
   }
-  state.counters["bare_ms"] = 1000 * bare / runs;
-  state.counters["first_image_ms"] = 1000 * image / runs;
-  state.counters["first_frame_ms"] = 1000 * frame / runs;
-  state.counters["first_image_vs_bare"] = image / bare;
-  state.counters["first_frame_vs_bare"] = frame / bare;
+  std::remove(script.c_str());
+  state.counters["bare_ms"] = 1000 * Median(bareSeconds);
+  state.counters["game_ms"] = 1000 * Median(gameSeconds);
+  state.counters["x_bare"] = Median(gameSeconds) / Median(bareSeconds);
+  state.counters["peak_MiB"] = Median(gameMiB);
+  state.counters["peak_x_bare"] = Median(gameMiB) / Median(bareMiB);
 }
-BENCHMARK(BM_Startup)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToMenuFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 // The change from the menu to the level at 1280x720 on the off-screen
 // driver: the real program runs, a script presses Return in the menu, and
 // the change is timed from the start of the frame that reads the request
-// to the last image that frame presents (its first level frame). That
+// to the last image that frame presents (its first level frame), finished:
+// glFinish waits for the renderer before the clock is read. That
 // frame is the one that also presents the loading message, so it is the
 // frame with more than one image. The result is a ratio to an empty frame
-// (clear and present) measured in the same run; the goal is 30 or less.
+// (clear and present) measured in the same run. Every run is a new
+// program, so the change timed is its first one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -66,6 +68,7 @@ double WorldChangeSeconds(const std::string& scriptPath) {
   });
   csPresentHook() = [&] {
     if (current < frames.size()) {
+      glFinish();
       frames[current].lastPresent = Clock::now();
       ++frames[current].presents;
     }

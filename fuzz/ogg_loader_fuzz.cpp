@@ -1,8 +1,8 @@
 // Arbitrary bytes into the sound loader. What it accepts is decoded to the
 // end as a stream that plays once, then again looping past its end, the way
-// the renderer feeds a source. Every input goes in twice: as it is, and with
-// the checksum of each page put right, so that changed bytes get past Ogg's
-// checks into the Vorbis decoder instead of stopping at the first page.
+// the renderer feeds a source, and whole as a short effect is kept. Every input goes in twice: as
+// it is, and with the checksum of each page put right, so that changed bytes get past Ogg's checks
+// into the Vorbis decoder instead of stopping at the first page.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/api/vfs.h"
+#include "engine/sound/effect_bank.h"
 #include "engine/sound/ogg_pages.h"
 #include "engine/sound/sound_data.h"
 #include "engine/sound/sound_loader.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using kelvox::sound::EffectBank;
 using kelvox::sound::SoundData;
 using kelvox::sound::SoundLoader;
 using kelvox::sound::SoundStream;
@@ -72,6 +74,10 @@ void LoadAndDecode(std::vector<char> bytes) {
   size_t looped = DecodeUpTo(*stream, once + kPastTheEndFrames, chunk);
   // Whatever decodes once decodes again: looping never runs dry.
   if (once > 0 && looped != once + kPastTheEndFrames) std::abort();
+
+  // Kept whole as an effect: something to play, or refused.
+  EffectBank bank(nullptr);
+  if (bank.Add("fuzz", *data) && bank.Find("fuzz")->lengthMs == 0) std::abort();
 }
 
 }  // namespace

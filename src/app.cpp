@@ -1,12 +1,16 @@
 // Start-up of the application and the end of every frame.
 #include "src/app.h"
 
+#include <string>
+
 #include "engine/api/collide.h"
 #include "engine/api/document.h"
 #include "engine/api/image.h"
 #include "engine/api/reporter.h"
 #include "entity/api/persistence.h"
 #include "src/behave.h"
+#include "src/kelvox_help.h"
+#include "src/sounds.h"
 
 namespace {
 
@@ -35,6 +39,14 @@ constexpr FactoryRow kFactories[] = {
     {"cel.pcfactory.billboard", "Error loading pcbillboard factory!"},
 };
 
+// The map the game cannot start without; its absence means the data folder
+// is the wrong one.
+constexpr const char* kMenuMapPath = "/this/level/startmenu";
+
+// The window's icon, the one the desktop file names, at a size window
+// managers show well in title bars and task switchers.
+constexpr const char* kWindowIconPath = "/this/icons/kelvox_64.png";
+
 // The loading message.
 constexpr const char* kLoadingText = "Loading...";
 constexpr const char* kLoadingFont = "*large";
@@ -42,7 +54,10 @@ constexpr float kLoadingFontSize = 10.0f;
 
 }  // namespace
 
-MainApp::MainApp() { SetApplicationName(kApplicationName); }
+MainApp::MainApp() {
+  SetApplicationName(kApplicationName);
+  SetApplicationHelp(KelvoxHelp());
+}
 
 MainApp::~MainApp() = default;
 
@@ -72,14 +87,16 @@ bool MainApp::OnInitialize(int, char**) {
 }
 
 bool MainApp::Application() {
+  vfs = csQueryRegistry<iVFS>(object_reg);
+  if (!CheckDataSet()) return false;
   if (!csInitializer::OpenApplication(object_reg)) return ReportError("Error opening system!");
 
   graphics3D = csQueryRegistry<iGraphics3D>(object_reg);
   engine = csQueryRegistry<iEngine>(object_reg);
   loader = csQueryRegistry<iLoader>(object_reg);
-  vfs = csQueryRegistry<iVFS>(object_reg);
   graphics2D = csQueryRegistry<iGraphics2D>(object_reg);
   physicalLayer = csQueryRegistry<iCelPlLayer>(object_reg);
+  SetWindowIcon();
 
   behaviourLayer.AttachNew(csPtr<iCelBlLayer>(new BehaviourLayer(physicalLayer)));
   if (!object_reg->Register(behaviourLayer, "iCelBlLayer"))
@@ -99,11 +116,39 @@ bool MainApp::Application() {
     if (!physicalLayer->LoadPropertyClassFactory(factory.id)) return ReportError(factory.failure);
 
   if (!LoadLoadingMessage()) return ReportError("Error loading 'loading...' message!");
+  LoadGameSounds(object_reg);
   if (!LoadMenuA()) return ReportError("Error loading level!");
 
   Run();
   xmlBehaviourLayer = nullptr;
-  return true;
+  return !worldLost;
+}
+
+bool MainApp::CheckDataSet() {
+  if (vfs->Exists(kMenuMapPath)) return true;
+  std::string dir = vfs->GetRealPath("/this");
+  if (dir.empty())
+    return ReportError(
+        "No game data found (looked in ../share/kelvox beside the program, kelvox/ in the XDG "
+        "data folders and data/ beside the program); start with --data-dir=DIR naming the "
+        "folder that holds level/, model/ and music/");
+  return ReportError(
+      "'%s' holds no game data (no level/startmenu); start with --data-dir=DIR naming the "
+      "folder that holds level/, model/ and music/",
+      dir.c_str());
+}
+
+void MainApp::SetWindowIcon() {
+  csRef<iImageIO> imageIO(csQueryRegistry<iImageIO>(object_reg));
+  if (!graphics2D || !imageIO || !vfs->Exists(kWindowIconPath)) return;
+  csRef<iDataBuffer> bytes(vfs->ReadFile(kWindowIconPath));
+  csRef<iImage> icon;
+  if (bytes) icon = imageIO->Load(bytes->GetData(), bytes->GetSize());
+  if (!icon) {
+    ReportWarning("%s: not an image the game can read, the window has no icon", kWindowIconPath);
+    return;
+  }
+  graphics2D->SetIcon(icon->GetRGBA(), icon->GetWidth(), icon->GetHeight());
 }
 
 bool MainApp::LoadLoadingMessage() {

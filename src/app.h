@@ -34,6 +34,9 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   bool CreateMusic();
 
  private:
+  // One clear message when the mounted data set is not the game's.
+  bool CheckDataSet();
+  void SetWindowIcon();
   long ReadLong(iCelEntity* ent, const char* name);
   void WriteStatus(int32_t value);
   void StopMusic();
@@ -52,6 +55,8 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   csRef<iSndSysSource> musicSource;
   csRef<iSndSysWrapper> musicWrapper;
   int32_t status = 0;
+  // A world could not be built again during the run: the run failed.
+  bool worldLost = false;
 
   friend class MainAppTestAccess;
 };

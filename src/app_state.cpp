@@ -26,7 +26,10 @@ void MainApp::WriteStatus(int32_t value) {
 void MainApp::PreProcessFrame() {
   if (levelEntity) {
     csRef<iPcProperties> properties(celQueryPropertyClassEntity<iPcProperties>(levelEntity));
-    if (properties) status = properties->GetPropertyLong(properties->GetPropertyIndex("status"));
+    // A world left half-built by a failed rebuild has no "status": the state
+    // stays as it was instead of reading as 0, which would mean quit.
+    size_t statusIndex = properties ? properties->GetPropertyIndex("status") : csArrayItemNotFound;
+    if (statusIndex != csArrayItemNotFound) status = properties->GetPropertyLong(statusIndex);
 
     if (status == STATUS_QUIT) {
       std::printf("\nExiting from game\n");
@@ -52,7 +55,11 @@ void MainApp::PreProcessFrame() {
         levelEntity = nullptr;
       }
       if (!LoadLoadingMessage()) ReportError("Error loading 'loading...' message!");
-      if (!LoadMenuA()) ReportError("Error loading Menu!");
+      if (!LoadMenuA()) {
+        ReportError("Error loading Menu!");
+        // Escape still ends the run, but the run does not end as a success.
+        worldLost = true;
+      }
     } else if (status == STATUS_LEVEL && std::strcmp(levelEntity->GetName(), "menu") == 0) {
       std::printf("\nchange from menu to level\n");
       properties = nullptr;

@@ -10,6 +10,7 @@
 #include "entity/api/pc/mesh.h"
 #include "entity/api/pc/timer.h"
 #include "src/effects.h"
+#include "src/sounds.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ void BehaviourBad::Tick(iCelEntity* enemy) {
     if (d > 0) collider.velocity = csVector3(0, kSpitSpeed * dy / d, -kSpitSpeed * h / d);
     collider.creationError = "Error creating collider entity!";
     iCelEntity* shot = CreateEffect(physicalLayer, behaviourLayer, collider);
+    PlayGameSound(physicalLayer, GameSound::Spit, start);
 
     // The acid rides on the collider; without one it has nothing to follow.
     if (shot) {

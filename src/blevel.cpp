@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "entity/api/pc/properties.h"
+#include "src/sounds.h"
 #include "src/status.h"
 
 BehaviourLevel::BehaviourLevel(iCelEntity* entity, BehaviourLayer* behaviourLayer,
@@ -28,16 +29,19 @@ bool BehaviourLevel::SendMessage(csStringID msg_id, iCelPropertyClass* pc, celDa
   if (msg_id == id_pctimer_wakeup) return true;
   if (msg_id == id_exit_menu) {
     std::printf("\nCLICKED EXIT ON MENU\n");
+    PlayGameSoundHere(physicalLayer, GameSound::Button);
     SetStatus(STATUS_QUIT);
     return true;
   }
   if (msg_id == id_exit_game) {
     std::printf("\nEXITED FROM GAME\n");
+    PlayGameSoundHere(physicalLayer, GameSound::Button);
     SetStatus(STATUS_MENU);
     return true;
   }
   if (msg_id == id_enter_game) {
     std::printf("\nCLICKED NEW GAME ON MENU\n");
+    PlayGameSoundHere(physicalLayer, GameSound::Button);
     SetStatus(STATUS_LEVEL);
     return true;
   }

@@ -3,6 +3,8 @@
 #include "engine/api/cal3d.h"
 #include "entity/api/pc/linmove.h"
 #include "entity/api/pc/timer.h"
+#include "src/effects.h"
+#include "src/sounds.h"
 
 namespace {
 
@@ -106,6 +108,7 @@ bool BehaviourPlayer::SendMessage(csStringID msg_id, iCelPropertyClass* pc, celD
     if (jumping) return true;
     if (actorMove) actorMove->Jump();
     PlayAction("jump", 0, 0);
+    PlayGameSound(physicalLayer, GameSound::Jump, WorldPointOf(mesh, csVector3(0, 0, 0)));
     csRef<iPcTimer> timer(celQueryPropertyClassEntity<iPcTimer>(player));
     if (timer) timer->WakeUp(kJumpLockMs, false);
     jumping = true;
@@ -153,4 +156,5 @@ void BehaviourPlayer::Weapon() {
   weaponTimer->WakeUp(kWeaponSlowMs, false);
   weaponTimer->WakeUpFrame(CEL_EVENT_PRE);
   weaponMesh->Show();
+  PlayGameSound(physicalLayer, GameSound::Shot, launch);
 }

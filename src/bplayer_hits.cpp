@@ -7,6 +7,7 @@
 #include "entity/api/pc/tooltip.h"
 #include "src/bplayer.h"
 #include "src/effects.h"
+#include "src/sounds.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ bool BehaviourPlayer::HitTest(iCelEntity* player) {
   lives -= 1;
   std::printf("REDUCING LIVES");
   properties->SetProperty("lives", lives);
+  PlayGameSound(physicalLayer, GameSound::Hit, box.GetCenter());
 
   char text[32];
   std::snprintf(text, sizeof(text), "LIVES %d", static_cast<int>(lives));
@@ -87,4 +89,5 @@ void BehaviourPlayer::ContactBlast() {
   blast.sector = sector;
   blast.creationError = "Error creating bigexplosion entity!";
   CreateEffect(physicalLayer, behaviourLayer, blast);
+  PlayGameSound(physicalLayer, GameSound::BigExplosion, origin);
 }

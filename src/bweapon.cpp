@@ -11,6 +11,7 @@
 #include "src/bplayer.h"
 #include "src/effects.h"
 #include "src/player_speeds.h"
+#include "src/sounds.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void BehaviourWeapon::Hit(iCelEntity* enemy, iSector* sector) {
   explosion.sector = sector;
   explosion.creationError = "Error creating explosion entity!";
   CreateEffect(physicalLayer, behaviourLayer, explosion);
+  PlayGameSound(physicalLayer, GameSound::Explosion, explosion.position);
 
   PutOutOfPlay(enemy, sector);
   RaiseScore();

@@ -1,16 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages KELVOX needs to build, run and test.
-# Safe to run again: apt-get skips what is already there.
+# Installs the Debian packages KELVOX needs. Safe to run again: apt-get
+# skips what is already there.
+#   tools/install-deps.sh --play   what building and running the game needs
+#   tools/install-deps.sh          that, and the test, fuzz and packaging tools
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config clang clang-format libclang-rt-14-dev
+# Building and running the game.
+play_packages=(
+  build-essential cmake pkg-config
   libsdl2-dev libepoxy-dev libglm-dev libphysfs-dev libpugixml-dev libtinygltf-dev
   libcal3d12-dev libbullet-dev libopenal-dev libopenal1 libvorbis-dev libogg-dev libstb-dev
   libfreetype-dev fonts-dejavu-core nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libegl-mesa0 libgl1-mesa-dri libegl1 libgl1 xvfb xauth
+  libegl-mesa0 libgl1-mesa-dri libegl1 libgl1
 )
+# Tests, benchmarks, fuzz targets, the format check and the checks of the
+# installed desktop files and manual page.
+test_packages=(
+  clang clang-format libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+  desktop-file-utils appstream groff-base
+  godot3  # the peer scene tools/bench.sh sets the fight frame against
+)
+
+case "${1:-}" in
+  --play) packages=("${play_packages[@]}") ;;
+  "") packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [--play]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOX_TESTS=ON -DKELVOX_BENCHMARKS=ON \
+  -DKELVOX_TOOLS=ON
 cmake --build build -j"$(nproc)"
 # The format check keeps the tree in the project's style.
 tools/check-format.sh

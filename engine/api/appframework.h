@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdarg>
+#include <functional>
 #include <string>
 
+#include "engine/api/app_help.h"
 #include "engine/api/clock.h"
 #include "engine/api/event.h"
 #include "engine/api/objreg.h"
@@ -46,11 +48,15 @@ class csApplicationFramework {
 
   // Runs the application: 0 after a normal end, 1 when the command line is
   // bad or OnInitialize fails, 2 when Application fails. A help request
-  // prints the options and gives 0 without calling Application.
+  // prints the options and gives 0 without calling Application; a version
+  // request prints the version and gives 0 before anything starts.
   int Main(int argc, char* argv[]);
 
   static void SetApplicationName(const char* name);
   static const char* GetApplicationName();
+  // What --help, --version and the manual page say; the strings and the
+  // controls must outlive the run.
+  static void SetApplicationHelp(const csApplicationHelp& help);
   // Reports at error severity under the application name; returns false.
   static bool ReportError(const char* fmt, ...);
   static void ReportWarning(const char* fmt, ...);
@@ -98,16 +104,31 @@ class csBaseEventHandler {
 // frames through this. Made once for an environment.
 class csFrameRunner {
  public:
+  // Where one frame's time went, in seconds: the game's code (pre and
+  // logic), the 3D scene, and 2D drawing with presenting.
+  struct PhaseTimes {
+    double game = 0, scene = 0, draw = 0;
+  };
+
   explicit csFrameRunner(iObjectRegistry* reg);
   // False when the environment has no event queue or clock.
   bool IsValid() const { return queue && clock; }
   // Runs frame number `frame` (the run loop counts from 1). False, with no
-  // phase run, once a quit has been requested.
-  bool RunFrame(unsigned long frame);
+  // phase run, once a quit has been requested. With `draw` false (a window
+  // nobody sees) the game's code runs but the 3D, 2D and finish phases do
+  // not. `times`, when given, gets where the frame's time went.
+  bool RunFrame(unsigned long frame, bool draw = true, PhaseTimes* times = nullptr);
+  // Called after the 2D phase and before the frame is presented: the
+  // framework's own overlay draws there, on top of the game's 2D.
+  void SetAfter2D(std::function<void()> fn) { after2D = std::move(fn); }
 
  private:
+  enum Phase { kPre, kLogic, k3D, k2D, kFinish, kPhaseCount };
+  void Dispatch(int phase);
+
   iObjectRegistry* reg;
   csRef<iEventQueue> queue;
   csRef<iVirtualClock> clock;
-  csEventID phases[5];
+  csEventID phases[kPhaseCount];
+  std::function<void()> after2D;
 };

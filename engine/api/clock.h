@@ -17,6 +17,10 @@ struct iVirtualClock : public virtual iBase {
   virtual csTicks GetCurrentTicks() const = 0;
   // Seconds the current frame advanced the clock by.
   virtual float GetElapsedSeconds() const = 0;
+  // A paused clock advances by nothing; the real time that passes while
+  // paused is never handed out later as one long frame.
+  virtual void SetPaused(bool paused) = 0;
+  virtual bool IsPaused() const = 0;
 };
 
 // A clock that follows real time with each frame clamped to `maxStepMs`, or,

@@ -52,6 +52,8 @@ constexpr const char* kKeyboardDown = "crystalspace.input.keyboard.down";
 constexpr const char* kKeyboardUp = "crystalspace.input.keyboard.up";
 constexpr const char* kMouseDown = "crystalspace.input.mouse.button.down";
 constexpr const char* kMouseUp = "crystalspace.input.mouse.button.up";
+// The pointer moved; mouseX and mouseY say where to.
+constexpr const char* kMouseMove = "crystalspace.input.mouse.move";
 // The phases of one frame, broadcast in this order.
 constexpr const char* kFramePre = "crystalspace.frame.preprocess";
 constexpr const char* kFrameLogic = "crystalspace.frame.logic";

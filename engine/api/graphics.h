@@ -54,6 +54,9 @@ struct iGraphics2D : public virtual iBase {
   // the top. False for the null driver, which draws nothing.
   virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
   virtual void SetPresentListener(iPresentListener* listener) = 0;
+  // Gives the window the icon desktops show for it (tightly packed RGBA
+  // rows from the top). Nothing happens without a window.
+  virtual void SetIcon(const uint8_t* rgba, int width, int height) = 0;
   // The name of the video driver: "opengl", "offscreen" or "null".
   virtual const char* GetDriverName() const = 0;
 };

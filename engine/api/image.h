@@ -17,8 +17,9 @@ struct iImage : public virtual iBase {
 
 struct iImageIO : public virtual iBase {
   SCF_INTERFACE(iImageIO, 1, 0, 0)
-  // Decodes a PNG, JPEG, TGA or BMP file held in memory. Null when the bytes
-  // are not an image this reader understands or the image is too large;
+  // Decodes a PNG or JPEG file held in memory (only these: the format comes
+  // from the content, whatever the name). Null when the bytes are not such
+  // an image or the image is too large;
   // GetLastError then says why.
   virtual csPtr<iImage> Load(const void* data, size_t size) = 0;
   // Writes tightly packed RGBA rows (top row first) as a PNG file.

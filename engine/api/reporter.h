@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 #include "engine/api/objreg.h"
 
@@ -39,3 +40,8 @@ void csReportV(iObjectRegistry* reg, int severity, const char* msgId, const char
 
 // The line the standard listener prints for one report, without line end.
 const char* csSeverityName(int severity);
+
+// `text` safe to print on a terminal: control characters (which a data
+// file can carry into a message, escape sequences among them) become
+// "\xNN"; line ends and tabs stay.
+std::string csTerminalSafe(const char* text);

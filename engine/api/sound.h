@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "engine/api/math.h"
 #include "engine/api/ref.h"
 
 struct iDataBuffer;
@@ -80,4 +81,28 @@ struct iSndSysLoader : public virtual iBase {
   // Checks and wraps the bytes of an Ogg Vorbis file; null when they are
   // not one (another format, cut short, empty).
   virtual csPtr<iSndSysData> LoadSound(iDataBuffer* buffer, const char* description) = 0;
+};
+
+// Short sounds decoded once and kept, played as one-shot sources placed in
+// the world, heard from the listener (the camera) and quieter with distance.
+struct iSndSysEffects : public virtual iBase {
+  SCF_INTERFACE(iSndSysEffects, 1, 0, 0)
+  // Decodes the whole of `data` and keeps it under `name`, in place of any
+  // sound of that name. False when the data cannot be decoded; the data is
+  // not needed afterwards.
+  virtual bool Register(const char* name, iSndSysData* data) = 0;
+  virtual bool IsRegistered(const char* name) const = 0;
+  // Plays the sound once at the world point `position`, `volume` 1 being
+  // full. False when the name is unknown, or when every voice is taken by
+  // sounds heard louder than this one would be.
+  virtual bool Play(const char* name, const csVector3& position, float volume = 1.0f) = 0;
+  // Plays the sound once where the listener is, whatever the listener does
+  // (a menu's clicks).
+  virtual bool PlayAtListener(const char* name, float volume = 1.0f) = 0;
+  // Where the sounds are heard from: a position and the directions ahead
+  // and up.
+  virtual void SetListener(const csVector3& position, const csVector3& forward,
+                           const csVector3& up) = 0;
+  // Sounds playing now.
+  virtual size_t GetPlayingCount() const = 0;
 };

@@ -29,7 +29,17 @@ struct iVFS : public virtual iBase {
   virtual bool Exists(const char* path) = 0;
   // The last error, for messages that name the file.
   virtual const char* GetLastError() const = 0;
+  // The real directory last mounted at `virtualPath`; empty when none is.
+  virtual std::string GetRealPath(const char* virtualPath) const = 0;
 };
+
+// Where the data set mounted at /this is looked for without --data-dir, in
+// order: <program dir>/../share/kelvox (an installed program), kelvox/ in
+// each XDG data folder, <program dir>/data (a build tree). `programDir` ends
+// with '/'; the variables may be null.
+std::vector<std::string> csDataDirectoryCandidates(const std::string& programDir,
+                                                   const char* xdgDataHome, const char* xdgDataDirs,
+                                                   const char* home);
 
 // Joins `relative` onto the virtual directory `dir` and resolves "." and
 // "..". Returns false when the result would climb above the root.

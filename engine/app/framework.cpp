@@ -1,8 +1,13 @@
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "engine/api/app_help.h"
 #include "engine/api/appframework.h"
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/clock.h"
@@ -17,9 +22,17 @@ csPtr<iStateDumpRegistry> csCreateStateDumpRegistry();
 
 namespace {
 
+// A script is a few lines a frame; anything near this is not one.
+constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+
 std::string& AppName() {
   static std::string name = "application";
   return name;
+}
+
+csApplicationHelp& AppHelp() {
+  static csApplicationHelp help;
+  return help;
 }
 
 std::function<void(unsigned long)>& FrameHook() {
@@ -29,13 +42,30 @@ std::function<void(unsigned long)>& FrameHook() {
 
 bool ReadScript(const std::string& path, std::vector<csScriptCommand>& commands,
                 std::string& error) {
-  std::ifstream in(path);
+  // A folder opens as a stream that reads nothing: it would pass as an
+  // empty script.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "cannot read script '" + path + "': it is a folder, not a file";
+    return false;
+  }
+  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxScriptBytes) {
+    error = "cannot read script '" + path + "': it is larger than " +
+            std::to_string(kMaxScriptBytes >> 20) + " MB";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot read script '" + path + "'";
+    error = "cannot read script '" + path + "': " + std::strerror(errno);
     return false;
   }
   std::stringstream text;
   text << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot read script '" + path + "'";
+    return false;
+  }
   if (!csParseScript(text.str(), commands, error)) {
     error = "script '" + path + "', " + error;
     return false;
@@ -165,6 +195,7 @@ void csApplicationFramework::OnExit() {}
 void csApplicationFramework::OnCommandLineHelp() {}
 
 void csApplicationFramework::SetApplicationName(const char* name) { AppName() = name ? name : ""; }
+void csApplicationFramework::SetApplicationHelp(const csApplicationHelp& help) { AppHelp() = help; }
 const char* csApplicationFramework::GetApplicationName() { return AppName().c_str(); }
 
 bool csApplicationFramework::ReportError(const char* fmt, ...) {
@@ -189,13 +220,26 @@ void csApplicationFramework::ReportInfo(const char* fmt, ...) {
   va_end(args);
 }
 
-int csApplicationFramework::Main(int argc, char* argv[]) {
+int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   csFrameworkState& state = csGetFrameworkState();
   state = csFrameworkState();
+  // "--name value" is read as "--name=value" by everyone downstream.
+  std::vector<std::string> args = csJoinOptionValues(argcGiven, argvGiven);
+  std::vector<char*> argvJoined;
+  for (std::string& arg : args) argvJoined.push_back(arg.data());
+  argvJoined.push_back(nullptr);
+  int argc = static_cast<int>(args.size());
+  char** argv = argvJoined.data();
+
   std::string error;
   if (!csParseFrameworkOptions(argc, argv, state.options, error)) {
     ReportError("%s", error.c_str());
     return 1;
+  }
+  if (state.options.version && !state.options.help) {
+    std::fputs(csFormatVersion(AppHelp()).c_str(), stdout);
+    std::fflush(stdout);
+    return 0;
   }
   std::vector<csScriptCommand> commands;
   bool scripted = !state.options.help && !state.options.scriptPath.empty();
@@ -212,10 +256,13 @@ int csApplicationFramework::Main(int argc, char* argv[]) {
     status = 1;
   } else if (state.options.help) {
     OnCommandLineHelp();
-    std::printf("Usage: %s [options]\n%s", argc > 0 ? argv[0] : "kelvox", csFrameworkHelpText());
+    std::fputs(csFormatHelp(AppHelp()).c_str(), stdout);
     std::fflush(stdout);
   } else if (!Application()) {
     status = 2;
+  } else if (int failed = state.script ? state.script->Failures() : 0) {
+    ReportError("%d screenshot(s) or dump(s) of the script could not be written", failed);
+    status = 3;
   }
   OnExit();
   std::fflush(stdout);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/api/ref.h"
 #include "engine/app/options.h"
 #include "engine/app/script_runner.h"
 
@@ -23,4 +24,10 @@ const std::function<void(unsigned long)>& csGetFrameHook();
 std::function<void()>& csPresentHook();
 
 // Pumps window input into the queue; does nothing without a window.
+// Alt+Return toggles full screen here, and focus changes pause the clock
+// when the player asked for that.
 void csPumpSdlEvents(iObjectRegistry* reg, iEventQueue* queue);
+
+struct iGLContext;
+// The canvas's window side, or null before the renderer is loaded.
+csRef<iGLContext> csFrameworkGLContext(iObjectRegistry* reg);

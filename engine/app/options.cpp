@@ -24,77 +24,181 @@ bool ParseMode(const std::string& text, int& w, int& h) {
          h > 0 && w <= kMaxCanvasSide && h <= kMaxCanvasSide;
 }
 
-bool IsDirectory(const std::string& path) {
+bool ParseVolume(const std::string& text, float& volume) {
+  return ParseNumber(text, volume) && volume >= 0.0f && volume <= 1.0f;
+}
+
+bool ApplyVideo(const std::string& value, csFrameworkOptions& out, std::string& error) {
+  if (value != "opengl" && value != "offscreen" && value != "null") {
+    error = "unknown video driver '" + value + "' (use opengl, offscreen or null)";
+    return false;
+  }
+  out.video = value;
+  return true;
+}
+
+bool ApplyMode(const std::string& value, csFrameworkOptions& out, std::string& error) {
+  if (ParseMode(value, out.width, out.height)) return true;
+  error = "bad --mode '" + value + "': expected WIDTHxHEIGHT, for example 1280x720";
+  return false;
+}
+
+bool ApplyDataDir(const std::string& value, csFrameworkOptions& out, std::string& error) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(value.c_str(), &st) != 0) {
+    error = "data directory '" + value + "' does not exist; --data-dir=DIR names the folder " +
+            "that holds the game's level/, model/ and music/";
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = "data directory '" + value + "' is a file, not a folder; --data-dir=DIR names " +
+            "the folder that holds the game's level/, model/ and music/";
+    return false;
+  }
+  out.dataDir = value;
+  return true;
+}
+
+bool ApplyFixedStep(const std::string& value, csFrameworkOptions& out, std::string& error) {
+  if (ParseNumber(value, out.fixedStepMs) && out.fixedStepMs > 0 &&
+      out.fixedStepMs <= kMaxFixedStepMs)
+    return true;
+  error = "bad --fixed-step '" + value + "': expected milliseconds from 1 to 1000";
+  return false;
+}
+
+bool ApplyFrames(const std::string& value, csFrameworkOptions& out, std::string& error) {
+  if (ParseNumber(value, out.frames) && out.frames > 0) return true;
+  error = "bad --frames '" + value + "': expected a positive number";
+  return false;
+}
+
+bool ApplyScript(const std::string& value, csFrameworkOptions& out, std::string&) {
+  out.scriptPath = value;
+  return true;
+}
+
+bool ApplyPauseOnFocusLoss(const std::string&, csFrameworkOptions& out, std::string&) {
+  out.pauseOnFocusLoss = true;
+  return true;
+}
+
+bool ApplyHelp(const std::string&, csFrameworkOptions& out, std::string&) {
+  out.help = true;
+  return true;
+}
+
+bool ApplyVersion(const std::string&, csFrameworkOptions& out, std::string&) {
+  out.version = true;
+  return true;
+}
+
+bool ApplyVolume(const char* name, const std::string& value, float& volume, std::string& error) {
+  if (ParseVolume(value, volume)) return true;
+  error = std::string("bad ") + name + " '" + value + "': expected a number from 0 to 1";
+  return false;
+}
+
+bool ApplyMusicVolume(const std::string& value, csFrameworkOptions& out, std::string& error) {
+  return ApplyVolume("--music-volume", value, out.musicVolume, error);
+}
+
+bool ApplySfxVolume(const std::string& value, csFrameworkOptions& out, std::string& error) {
+  return ApplyVolume("--sfx-volume", value, out.sfxVolume, error);
+}
+
+bool ApplyMute(const std::string&, csFrameworkOptions& out, std::string&) {
+  out.mute = true;
+  return true;
+}
+
+bool ApplyFullscreen(const std::string&, csFrameworkOptions& out, std::string&) {
+  out.fullscreen = true;
+  return true;
+}
+
+constexpr csOptionRow kOptions[] = {
+    {"--help", nullptr, "print this help and exit (also -h)", nullptr, ApplyHelp},
+    {"--version", nullptr, "print the version and exit", nullptr, ApplyVersion},
+    {"--video", "opengl|offscreen|null", "video driver (default opengl: a window)",
+     "offscreen renders without a window (screenshots on machines without a display); null "
+     "draws nothing and is the fastest, for logic tests.",
+     ApplyVideo},
+    {"--mode", "WxH", "window size (default 1024x768)", nullptr, ApplyMode},
+    {"--fullscreen", nullptr, "start full screen (F11 or Alt+Return toggles)", nullptr,
+     ApplyFullscreen},
+    {"--data-dir", "DIR", "the game's data folder",
+     "By default the data is looked for in ../share/kelvox beside the program, then in "
+     "kelvox/ of each XDG data folder ($XDG_DATA_HOME, $XDG_DATA_DIRS), then in data/ beside "
+     "the program (a build tree).",
+     ApplyDataDir},
+    {"--pause-on-focus-loss", nullptr, "pause the game while its window is not focused",
+     "By default the game goes on when another window takes the keyboard.", ApplyPauseOnFocusLoss},
+    {"--fixed-step", "MS", "every frame advances exactly MS milliseconds, as fast as it can",
+     "For reproducible runs: tests, scripted play and benchmarks. Without it frames follow real "
+     "time, paced to the display's refresh rate.",
+     ApplyFixedStep},
+    {"--frames", "N", "quit after N frames", nullptr, ApplyFrames},
+    {"--script", "FILE", "timed input, screenshots and state dumps (see the README)", nullptr,
+     ApplyScript},
+    {"--music-volume", "V", "music volume from 0 to 1 (default 1)", nullptr, ApplyMusicVolume},
+    {"--sfx-volume", "V", "sound effects volume from 0 to 1 (default 1)", nullptr, ApplySfxVolume},
+    {"--mute", nullptr, "no sound at all", nullptr, ApplyMute},
+};
+
+const csOptionRow* FindOption(const std::string& name) {
+  for (const csOptionRow& row : kOptions)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+bool IsHelp(const char* arg) {
+  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-help") == 0 ||
+         std::strcmp(arg, "-h") == 0;
 }
 
 }  // namespace
 
+std::span<const csOptionRow> csFrameworkOptionTable() { return kOptions; }
+
+std::vector<std::string> csJoinOptionValues(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    const csOptionRow* row = i > 0 ? FindOption(arg) : nullptr;
+    if (row && row->value && i + 1 < argc) arg += std::string("=") + argv[++i];
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
 bool csParseFrameworkOptions(int argc, const char* const* argv, csFrameworkOptions& out,
                              std::string& error) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-help") == 0) {
+    if (IsHelp(argv[i])) {
       out.help = true;
       return true;
     }
 
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+  std::vector<std::string> args = csJoinOptionValues(argc, argv);
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     size_t eq = arg.find('=');
-    std::string name = arg.substr(0, eq);
-    std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
+    const csOptionRow* row = FindOption(arg.substr(0, eq));
     bool hasValue = eq != std::string::npos;
-
-    if (name == "--video" && hasValue) {
-      if (value != "opengl" && value != "offscreen" && value != "null") {
-        error = "unknown video driver '" + value + "' (use opengl, offscreen or null)";
-        return false;
-      }
-      out.video = value;
-    } else if (name == "--mode" && hasValue) {
-      if (!ParseMode(value, out.width, out.height)) {
-        error = "bad --mode '" + value + "': expected WIDTHxHEIGHT, for example 1280x720";
-        return false;
-      }
-    } else if (name == "--fullscreen" && !hasValue) {
-      out.fullscreen = true;
-    } else if (name == "--data-dir" && hasValue) {
-      if (!IsDirectory(value)) {
-        error = "data directory '" + value + "' does not exist";
-        return false;
-      }
-      out.dataDir = value;
-    } else if (name == "--fixed-step" && hasValue) {
-      if (!ParseNumber(value, out.fixedStepMs) || out.fixedStepMs == 0 ||
-          out.fixedStepMs > kMaxFixedStepMs) {
-        error = "bad --fixed-step '" + value + "': expected milliseconds from 1 to 1000";
-        return false;
-      }
-    } else if (name == "--frames" && hasValue) {
-      if (!ParseNumber(value, out.frames) || out.frames == 0) {
-        error = "bad --frames '" + value + "': expected a positive number";
-        return false;
-      }
-    } else if (name == "--script" && hasValue) {
-      out.scriptPath = value;
-    } else {
+    if (!row) {
       error = "unknown option '" + arg + "' (see --help)";
       return false;
     }
+    if (row->value && !hasValue) {
+      error = "option '" + arg + "' needs a value: " + row->name + "=" + row->value;
+      return false;
+    }
+    if (!row->value && hasValue) {
+      error = "option '" + std::string(row->name) + "' takes no value, found '" + arg + "'";
+      return false;
+    }
+    if (!row->apply(hasValue ? arg.substr(eq + 1) : std::string(), out, error)) return false;
   }
   return true;
-}
-
-const char* csFrameworkHelpText() {
-  return "Options:\n"
-         "  --help                        print these options and exit\n"
-         "  --video=opengl|offscreen|null video driver (default opengl: a window)\n"
-         "  --mode=WxH                    canvas size (default 1024x768)\n"
-         "  --fullscreen                  full screen\n"
-         "  --data-dir=DIR                directory mounted as /this (default: data beside the "
-         "program)\n"
-         "  --fixed-step=MS               every frame advances exactly MS milliseconds\n"
-         "  --frames=N                    quit after N frames\n"
-         "  --script=FILE                 timed input and inspection (see README)\n";
 }

@@ -55,18 +55,21 @@ bool ParseLine(const std::vector<std::string>& words, csScriptCommand& cmd, std:
       why = "unknown key name '" + words[3] + "'";
       return false;
     }
-  } else if (verb == "click") {
-    if (!expectArgs(2, "click <x> <y>")) return false;
+  } else if (verb == "click" || verb == "move") {
+    if (!expectArgs(2, verb == "click" ? "click <x> <y>" : "move <x> <y>")) return false;
     if (!ParseNumber(words[2], cmd.x) || !ParseNumber(words[3], cmd.y) || cmd.x < 0 || cmd.y < 0 ||
         cmd.x > kMaxCoordinate || cmd.y > kMaxCoordinate) {
-      why = "click needs two pixel coordinates";
+      why = verb + " needs two pixel coordinates";
       return false;
     }
-    cmd.kind = csScriptCommand::Click;
+    cmd.kind = verb == "click" ? csScriptCommand::Click : csScriptCommand::Move;
   } else if (verb == "screenshot" || verb == "dump") {
     if (!expectArgs(1, verb == "dump" ? "dump <path.json>" : "screenshot <path.png>")) return false;
     cmd.kind = verb == "dump" ? csScriptCommand::Dump : csScriptCommand::Screenshot;
     cmd.path = words[2];
+  } else if (verb == "mark") {
+    if (!expectArgs(0, "mark")) return false;
+    cmd.kind = csScriptCommand::Mark;
   } else if (verb == "quit") {
     if (!expectArgs(0, "quit")) return false;
     cmd.kind = csScriptCommand::Quit;

@@ -1,8 +1,10 @@
 // Scripts: timed input and inspection, one command a line.
 //   <frame> key down|up <name>
 //   <frame> click <x> <y>
+//   <frame> move <x> <y>
 //   <frame> screenshot <path.png>
 //   <frame> dump <path.json>
+//   <frame> mark               prints "mark <frame>" once its image is finished
 //   <frame> quit
 #pragma once
 
@@ -10,11 +12,11 @@
 #include <vector>
 
 struct csScriptCommand {
-  enum Kind { KeyDown, KeyUp, Click, Screenshot, Dump, Quit };
+  enum Kind { KeyDown, KeyUp, Click, Move, Screenshot, Dump, Mark, Quit };
   unsigned long frame = 0;
   Kind kind = Quit;
-  int key = 0;  // raw key code for KeyDown/KeyUp
-  int x = 0, y = 0;
+  int key = 0;       // raw key code for KeyDown/KeyUp
+  int x = 0, y = 0;  // canvas pixel for Click and Move
   std::string path;
   int line = 0;
 };

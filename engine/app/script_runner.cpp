@@ -3,11 +3,11 @@
 #include <stb/stb_image_write.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "engine/api/clock.h"
 #include "engine/api/dump.h"
 #include "engine/api/reporter.h"
+#include "engine/api/whole_file.h"
 #include "engine/app/framework_state.h"
 
 namespace {
@@ -61,6 +61,12 @@ void csScriptRunner::DeliverInput(unsigned long frame, iEventQueue* queue) {
           queue->Post(ev);
         }
         break;
+      case csScriptCommand::Move:
+        ev.Name = csEventNameRegistry::GetID(registry, csevents::kMouseMove);
+        ev.mouseX = cmd.x;
+        ev.mouseY = cmd.y;
+        queue->Post(ev);
+        break;
       case csScriptCommand::Quit:
         queue->GetEventOutlet()->Broadcast(csEventNameRegistry::GetID(registry, csevents::kQuit));
         break;
@@ -77,7 +83,7 @@ void csScriptRunner::BeginFrame(unsigned long frame) {
   while (nextCapture < commands.size() && commands[nextCapture].frame < frame) ++nextCapture;
   for (size_t i = nextCapture; i < commands.size() && commands[i].frame == frame; ++i) {
     if (commands[i].kind == csScriptCommand::Screenshot ||
-        commands[i].kind == csScriptCommand::Dump)
+        commands[i].kind == csScriptCommand::Dump || commands[i].kind == csScriptCommand::Mark)
       due.push_back(&commands[i]);
   }
 }
@@ -88,7 +94,10 @@ void csScriptRunner::OnPresent() {
   // The last image of a frame is the one it shows, so each present replaces
   // the capture.
   for (const csScriptCommand* cmd : due) {
-    if (cmd->kind == csScriptCommand::Screenshot && canvas) {
+    // Reading the image back also waits until it is finished, which is
+    // what a mark tells the outside.
+    if ((cmd->kind == csScriptCommand::Screenshot || cmd->kind == csScriptCommand::Mark) &&
+        canvas) {
       captured = canvas->ReadPixels(pixels, pixelsW, pixelsH);
       break;
     }
@@ -106,6 +115,8 @@ void csScriptRunner::Flush() {
   for (const csScriptCommand* cmd : due) {
     if (cmd->kind == csScriptCommand::Screenshot)
       WriteScreenshot(cmd->path);
+    else if (cmd->kind == csScriptCommand::Mark)
+      WriteMark();
     else
       WriteDump(cmd->path);
   }
@@ -120,9 +131,27 @@ void csScriptRunner::WriteScreenshot(const std::string& path) {
              path.c_str(), currentFrame);
     return;
   }
-  if (!stbi_write_png(path.c_str(), pixelsW, pixelsH, 4, pixels.data(), pixelsW * 4))
-    csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "cannot write screenshot '%s'",
-             path.c_str());
+  std::vector<uint8_t> png;
+  auto append = [](void* out, void* bytes, int size) {
+    auto* v = static_cast<std::vector<uint8_t>*>(out);
+    v->insert(v->end(), static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+  };
+  std::string error = "cannot encode '" + path + "'";
+  if (!stbi_write_png_to_func(append, &png, pixelsW, pixelsH, 4, pixels.data(), pixelsW * 4) ||
+      png.empty() || !csWriteWholeFile(path, png.data(), png.size(), error))
+    Failure("screenshot", error);
+}
+
+void csScriptRunner::Failure(const char* what, const std::string& error) {
+  ++failures;
+  csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s at frame %lu: %s", what, currentFrame,
+           error.c_str());
+}
+
+void csScriptRunner::WriteMark() {
+  // Another process may be timing this line, so it leaves at once.
+  std::printf("mark %lu\n", currentFrame);
+  std::fflush(stdout);
 }
 
 void csScriptRunner::WriteDump(const std::string& path) {
@@ -134,8 +163,7 @@ void csScriptRunner::WriteDump(const std::string& path) {
   root["sounds"] = nlohmann::json::array();
   if (csRef<iStateDumpRegistry> dumps = csQueryRegistry<iStateDumpRegistry>(registry))
     dumps->DumpAll(root);
-  std::ofstream out(path);
-  out << root.dump(2) << '\n';
-  if (!out)
-    csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "cannot write dump '%s'", path.c_str());
+  std::string text = root.dump(2) + '\n';
+  std::string error;
+  if (!csWriteWholeFile(path, text.data(), text.size(), error)) Failure("dump", error);
 }

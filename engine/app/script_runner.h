@@ -27,10 +27,16 @@ class csScriptRunner : public iPresentListener {
 
   void OnPresent() override;
 
+  // How many screenshots and dumps could not be written whole; each was
+  // reported, and a scripted run that had any must not end as a success.
+  int Failures() const { return failures; }
+
  private:
   void WriteScreenshot(const std::string& path);
   void WriteDump(const std::string& path);
+  void WriteMark();
   void Flush();
+  void Failure(const char* what, const std::string& error);
 
   iObjectRegistry* registry;
   std::vector<csScriptCommand> commands;
@@ -43,4 +49,5 @@ class csScriptRunner : public iPresentListener {
   std::vector<uint8_t> pixels;
   int pixelsW = 0, pixelsH = 0;
   bool captured = false;
+  int failures = 0;
 };

@@ -1,7 +1,10 @@
 #include <SDL.h>
 
+#include "engine/api/clock.h"
 #include "engine/api/event.h"
+#include "engine/api/graphics.h"
 #include "engine/app/framework_state.h"
+#include "engine/render/gl_context.h"
 
 namespace {
 
@@ -36,7 +39,25 @@ int RawCode(SDL_Keycode key) {
   return 0;
 }
 
+// Window coordinates to canvas pixels (they differ on high-DPI screens).
+void ToCanvas(Uint32 windowID, int x, int y, int& outX, int& outY) {
+  SDL_Window* window = SDL_GetWindowFromID(windowID);
+  int ww = 1, wh = 1, dw = 1, dh = 1;
+  if (window) {
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+  }
+  outX = ww > 0 ? x * dw / ww : x;
+  outY = wh > 0 ? y * dh / wh : y;
+}
+
 }  // namespace
+
+csRef<iGLContext> csFrameworkGLContext(iObjectRegistry* reg) {
+  csRef<iGraphics3D> g3d(csQueryRegistry<iGraphics3D>(reg));
+  if (!g3d || !g3d->GetDriver2D()) return nullptr;
+  return csRef<iGLContext>(scfQueryInterface<iGLContext>(g3d->GetDriver2D()));
+}
 
 void csPumpSdlEvents(iObjectRegistry* reg, iEventQueue* queue) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
@@ -46,15 +67,47 @@ void csPumpSdlEvents(iObjectRegistry* reg, iEventQueue* queue) {
   static const csEventID mouseUp = csEventNameRegistry::GetID(reg, csevents::kMouseUp);
   static const csEventID quit = csEventNameRegistry::GetID(reg, csevents::kQuit);
 
+  static const csEventID mouseMove = csEventNameRegistry::GetID(reg, csevents::kMouseMove);
+  // Alt+Return is the window's, not the game's: its release is kept too.
+  static bool altReturnHeld = false;
+
   SDL_Event sdl;
+  bool moved = false;
+  iEvent lastMove;
   while (SDL_PollEvent(&sdl)) {
     iEvent ev;
     switch (sdl.type) {
       case SDL_QUIT:
         queue->GetEventOutlet()->Broadcast(quit);
         break;
+      case SDL_WINDOWEVENT:
+        if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          if (!csGetFrameworkState().options.pauseOnFocusLoss) break;
+          if (csRef<iVirtualClock> clock = csQueryRegistry<iVirtualClock>(reg))
+            clock->SetPaused(sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        // Only where the pointer ended up matters to anyone.
+        moved = true;
+        lastMove.Name = mouseMove;
+        ToCanvas(sdl.motion.windowID, sdl.motion.x, sdl.motion.y, lastMove.mouseX, lastMove.mouseY);
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        if (sdl.key.keysym.sym == SDLK_RETURN || sdl.key.keysym.sym == SDLK_KP_ENTER) {
+          if (sdl.type == SDL_KEYDOWN && (sdl.key.keysym.mod & KMOD_ALT)) {
+            if (!sdl.key.repeat)
+              if (csRef<iGLContext> gl = csFrameworkGLContext(reg)) gl->ToggleFullscreen();
+            altReturnHeld = true;
+            break;
+          }
+          if (sdl.type == SDL_KEYUP && altReturnHeld) {
+            altReturnHeld = false;
+            break;
+          }
+        }
         if (sdl.key.repeat) break;  // a held key is one press
         ev.rawCode = ev.cookedCode = RawCode(sdl.key.keysym.sym);
         if (!ev.rawCode) break;
@@ -65,16 +118,12 @@ void csPumpSdlEvents(iObjectRegistry* reg, iEventQueue* queue) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (sdl.button.button != SDL_BUTTON_LEFT) break;
-        // Window coordinates to canvas pixels (they differ on high-DPI screens).
-        SDL_Window* window = SDL_GetWindowFromID(sdl.button.windowID);
-        int ww = 1, wh = 1, dw = 1, dh = 1;
-        if (window) {
-          SDL_GetWindowSize(window, &ww, &wh);
-          SDL_GL_GetDrawableSize(window, &dw, &dh);
+        if (moved) {  // the pointer's way there comes first
+          queue->Post(lastMove);
+          moved = false;
         }
         ev.Name = sdl.type == SDL_MOUSEBUTTONDOWN ? mouseDown : mouseUp;
-        ev.mouseX = ww > 0 ? sdl.button.x * dw / ww : sdl.button.x;
-        ev.mouseY = wh > 0 ? sdl.button.y * dh / wh : sdl.button.y;
+        ToCanvas(sdl.button.windowID, sdl.button.x, sdl.button.y, ev.mouseX, ev.mouseY);
         ev.mouseButton = 1;
         queue->Post(ev);
         break;
@@ -83,4 +132,5 @@ void csPumpSdlEvents(iObjectRegistry* reg, iEventQueue* queue) {
         break;
     }
   }
+  if (moved) queue->Post(lastMove);
 }

@@ -110,7 +110,8 @@ Ptr Load(const std::string& bytes, csCal3DFileKind kind, const char* xmlExtensio
 bool csCal3DFiles::Read(const std::string& path, std::string& bytes, std::string& error) {
   csRef<iDataBuffer> data = vfs ? csRef<iDataBuffer>(vfs->ReadFile(path.c_str())) : nullptr;
   if (!data) {
-    error = "cannot read the file";
+    error = std::string("cannot read the file (") + (vfs ? vfs->GetLastError() : "no file system") +
+            ")";
     return false;
   }
   bytes.assign(data->GetData(), data->GetSize());

@@ -38,7 +38,7 @@ csRef<iImage> LoadTexture(iObjectRegistry* reg, iVFS* vfs, const std::string& pa
   }
   csRef<iDataBuffer> bytes = vfs->ReadFile(path.c_str());
   if (!bytes) {
-    why = "cannot read the file";
+    why = std::string("cannot read the file (") + vfs->GetLastError() + ")";
     return nullptr;
   }
   csRef<iImage> image = io->Load(bytes->GetData(), bytes->GetSize());
@@ -65,7 +65,8 @@ bool csLoadCal3DModel(iObjectRegistry* reg, const std::string& cfgPath, csCal3DM
   csRef<iVFS> vfs = csQueryRegistry<iVFS>(reg);
   csRef<iDataBuffer> text = vfs ? csRef<iDataBuffer>(vfs->ReadFile(cfgPath.c_str())) : nullptr;
   if (!text) {
-    error = cfgPath + ": cannot read the file";
+    error =
+        cfgPath + ": cannot read the file (" + (vfs ? vfs->GetLastError() : "no file system") + ")";
     return false;
   }
   csCal3DConfig cfg;

@@ -19,7 +19,8 @@ std::string Format(const char* fmt, va_list args) {
 }
 
 void PrintReport(int severity, const char* msgId, const char* text) {
-  std::printf("%s [%s]: %s\n", csSeverityName(severity), msgId ? msgId : "", text);
+  std::printf("%s [%s]: %s\n", csSeverityName(severity), csTerminalSafe(msgId).c_str(),
+              csTerminalSafe(text).c_str());
   std::fflush(stdout);
 }
 
@@ -91,4 +92,30 @@ void csReport(iObjectRegistry* reg, int severity, const char* msgId, const char*
   va_start(args, fmt);
   csReportV(reg, severity, msgId, fmt, args);
   va_end(args);
+}
+
+std::string csTerminalSafe(const char* text) {
+  std::string out;
+  if (!text) return out;
+  auto escape = [&out](unsigned char c) {
+    static const char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  for (const char* p = text; *p; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    auto next = static_cast<unsigned char>(p[1]);
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
+      escape(c);
+    } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
+      // U+0080..U+009F, the 8-bit controls (CSI among them), in UTF-8.
+      escape(c);
+      escape(next);
+      ++p;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }

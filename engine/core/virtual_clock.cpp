@@ -10,7 +10,10 @@ class VirtualClock : public scfImplementation<VirtualClock, iVirtualClock> {
   VirtualClock(csTicks fixedStep, csTicks maxStep) : fixedStepMs(fixedStep), maxStepMs(maxStep) {}
 
   void Advance() override {
-    if (fixedStepMs) {
+    if (paused) {
+      elapsed = 0;
+      last = std::chrono::steady_clock::now();
+    } else if (fixedStepMs) {
       elapsed = fixedStepMs;
     } else {
       auto now = std::chrono::steady_clock::now();
@@ -26,12 +29,18 @@ class VirtualClock : public scfImplementation<VirtualClock, iVirtualClock> {
   csTicks GetElapsedTicks() const override { return elapsed; }
   csTicks GetCurrentTicks() const override { return current; }
   float GetElapsedSeconds() const override { return elapsed * 0.001f; }
+  void SetPaused(bool p) override {
+    if (paused && !p) last = std::chrono::steady_clock::now();
+    paused = p;
+  }
+  bool IsPaused() const override { return paused; }
 
  private:
   csTicks fixedStepMs;
   csTicks maxStepMs;
   csTicks elapsed = 0;
   csTicks current = 0;
+  bool paused = false;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 };
 

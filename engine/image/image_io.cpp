@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "engine/api/image.h"
+#include "engine/api/whole_file.h"
 
 namespace {
 
 // Larger images are refused before decoding: no texture of ours comes close,
 // and a forged header must not make us allocate gigabytes.
 constexpr int kMaxImageSide = 8192;
+// 64 MB decoded: a 4096x4096 texture, or a long thin one.
+constexpr long long kMaxImagePixels = 4096LL * 4096;
 constexpr int kChannels = 4;
 
 class Image : public scfImplementation<Image, iImage> {
@@ -43,6 +46,9 @@ class ImageIO : public scfImplementation<ImageIO, iImageIO> {
       return Fail("image of " + std::to_string(w) + "x" + std::to_string(h) +
                   " pixels is larger than " + std::to_string(kMaxImageSide) + "x" +
                   std::to_string(kMaxImageSide));
+    if (static_cast<long long>(w) * h > kMaxImagePixels)
+      return Fail("image of " + std::to_string(w) + "x" + std::to_string(h) +
+                  " pixels has more than " + std::to_string(kMaxImagePixels) + " pixels");
 
     stbi_uc* decoded = stbi_load_from_memory(bytes, len, &w, &h, &comp, kChannels);
     if (!decoded) return Fail(std::string("cannot decode image (") + stbi_failure_reason() + ")");
@@ -57,11 +63,17 @@ class ImageIO : public scfImplementation<ImageIO, iImageIO> {
       lastError = "nothing to save";
       return false;
     }
-    if (!stbi_write_png(path, width, height, kChannels, rgba, width * kChannels)) {
-      lastError = std::string("cannot write '") + path + "'";
+    std::vector<uint8_t> png;
+    auto append = [](void* context, void* bytes, int size) {
+      auto* out = static_cast<std::vector<uint8_t>*>(context);
+      out->insert(out->end(), static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, kChannels, rgba, width * kChannels) ||
+        png.empty()) {
+      lastError = std::string("cannot encode '") + path + "'";
       return false;
     }
-    return true;
+    return csWriteWholeFile(path, png.data(), png.size(), lastError);
   }
 
   const char* GetLastError() const override { return lastError.c_str(); }

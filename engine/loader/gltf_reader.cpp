@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
+#include <set>
 
 #include "engine/api/image.h"
 #include "engine/api/map_values.h"
@@ -17,6 +18,10 @@ namespace {
 // Guards against forged counts: no model of ours comes near these.
 constexpr size_t kMaxVerticesPerPrimitive = size_t{1} << 22;
 constexpr int kMaxNodeDepth = 64;
+// Work one file may cause: a node tree that fans out, or one mesh placed by
+// many nodes, multiplies what a small file costs.
+constexpr size_t kMaxNodeVisitsPerFile = 100000;
+constexpr size_t kMaxVerticesPerFile = size_t{1} << 22;
 constexpr float kSpecularOfSmooth = 0.3f;
 
 // ---- Files and images through the engine ------------------------------------
@@ -40,11 +45,15 @@ bool ResolveModelFile(const LoadContext& ctx, std::string name, std::string& vpa
   return csMapValues::ResolveFile(ctx.dir, name.c_str(), vpath, error);
 }
 
+// tinygltf asks this before it reads and says only "File not found" when it
+// is false; a name that is refused, or that exists but cannot be read, is
+// passed on so that the read says why.
 bool FileExists(const std::string& name, void* user) {
   auto* ctx = static_cast<LoadContext*>(user);
   std::string vpath, error;
-  return ctx->source->vfs && ResolveModelFile(*ctx, name, vpath, error) &&
-         ctx->source->vfs->Exists(vpath.c_str());
+  if (!ctx->source->vfs) return false;
+  if (!ResolveModelFile(*ctx, name, vpath, error)) return true;
+  return ctx->source->vfs->Exists(vpath.c_str()) || *ctx->source->vfs->GetLastError() != '\0';
 }
 
 std::string ExpandFilePath(const std::string& path, void*) { return path; }
@@ -60,8 +69,15 @@ bool ReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std:
   csRef<iDataBuffer> data(ctx->source->vfs ? ctx->source->vfs->ReadFile(vpath.c_str())
                                            : csPtr<iDataBuffer>(nullptr));
   if (!data) {
-    if (err) *err += "cannot read '" + vpath + "'";
+    if (err) *err += ctx->source->vfs ? ctx->source->vfs->GetLastError() : "no file system";
     return false;
+  }
+  if (csLoadBudget* budget = ctx->source->budget) {
+    if (data->GetSize() > budget->bytes) {
+      if (err) *err += "reading '" + vpath + "' would pass the map's budget of bytes read";
+      return false;
+    }
+    budget->bytes -= data->GetSize();
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(data->GetData());
   out->assign(bytes, bytes + data->GetSize());
@@ -87,6 +103,16 @@ bool DecodeImage(tinygltf::Image* image, const int index, std::string*, std::str
   if (!decoded) {
     if (warn) *warn += "image " + std::to_string(index) + ": " + io->GetLastError() + "\n";
     return true;
+  }
+  size_t pixels = static_cast<size_t>(decoded->GetWidth()) * decoded->GetHeight();
+  if (csLoadBudget* budget = ctx->source->budget) {
+    if (pixels > budget->pixels) {
+      if (warn)
+        *warn += "image " + std::to_string(index) +
+                 ": left out, the map's budget of image pixels is spent\n";
+      return true;
+    }
+    budget->pixels -= pixels;
   }
   image->width = decoded->GetWidth();
   image->height = decoded->GetHeight();
@@ -280,36 +306,88 @@ csRenderMaterial ConvertMaterial(const tinygltf::Model& model, int index, LoadCo
   return mat;
 }
 
+// Strips and fans become a plain list. A strip's odd triangles are flipped
+// back to the winding of the first; triangles with a repeated corner (a
+// strip's joins) are dropped.
+void ToTriangleList(int mode, std::vector<uint32_t>& indices) {
+  if (mode == TINYGLTF_MODE_TRIANGLES) {
+    indices.resize(indices.size() / 3 * 3);
+    return;
+  }
+  std::vector<uint32_t> list;
+  if (indices.size() >= 3) list.reserve((indices.size() - 2) * 3);
+  for (size_t i = 2; i < indices.size(); ++i) {
+    uint32_t a, b, c = indices[i];
+    if (mode == TINYGLTF_MODE_TRIANGLE_FAN) {
+      a = indices[0], b = indices[i - 1];
+    } else if (i % 2 == 0) {
+      a = indices[i - 2], b = indices[i - 1];
+    } else {
+      a = indices[i - 1], b = indices[i - 2];
+    }
+    if (a == b || b == c || a == c) continue;
+    list.insert(list.end(), {a, b, c});
+  }
+  indices = std::move(list);
+}
+
 class Converter {
  public:
   Converter(const tinygltf::Model& model, LoadContext& ctx, float scale,
             std::vector<csRenderMesh>& out, std::vector<std::string>& warnings)
-      : model(model), ctx(ctx), scale(scale), out(out), warnings(warnings) {}
+      : model(model),
+        ctx(ctx),
+        budget(ctx.source->budget),
+        scale(scale),
+        out(out),
+        warnings(warnings) {}
 
-  void Node(int index, const glm::mat4& parent, int depth) {
-    if (index < 0 || static_cast<size_t>(index) >= model.nodes.size()) return;
+  // Walks a node and its children. False once the file has cost more than
+  // its budget; `Failure` then says why.
+  bool Node(int index, const glm::mat4& parent, int depth) {
+    if (index < 0 || static_cast<size_t>(index) >= model.nodes.size()) return true;
     if (depth > kMaxNodeDepth) {
       Warn("nodes nest deeper than " + std::to_string(kMaxNodeDepth) + "; the rest is skipped");
-      return;
+      return true;
     }
+    onPath.resize(model.nodes.size());
+    if (onPath[index]) {
+      Warn("node " + std::to_string(index) + " is its own ancestor; the loop is skipped");
+      return true;
+    }
+    if (!Spend(nodeVisits, 1, kMaxNodeVisitsPerFile, budget ? &budget->nodeVisits : nullptr,
+               "node visits"))
+      return false;
     const tinygltf::Node& node = model.nodes[index];
     glm::mat4 world = parent * NodeMatrix(node);
-    if (node.mesh >= 0 && static_cast<size_t>(node.mesh) < model.meshes.size())
-      Mesh(model.meshes[node.mesh], world);
-    for (int child : node.children) Node(child, world, depth + 1);
+    if (node.mesh >= 0 && static_cast<size_t>(node.mesh) < model.meshes.size() &&
+        !Mesh(model.meshes[node.mesh], world))
+      return false;
+    onPath[index] = true;
+    bool ok = true;
+    for (int child : node.children)
+      if (!(ok = Node(child, world, depth + 1))) break;
+    onPath[index] = false;
+    return ok;
   }
 
-  void Mesh(const tinygltf::Mesh& mesh, const glm::mat4& transform) {
+  bool Mesh(const tinygltf::Mesh& mesh, const glm::mat4& transform) {
     for (const tinygltf::Primitive& prim : mesh.primitives) {
       std::string error;
-      if (!Primitive(prim, transform, error)) Warn("mesh '" + mesh.name + "': " + error);
+      bool drawn = Primitive(prim, transform, error);
+      if (!failure.empty()) return false;
+      if (!drawn) Warn("mesh '" + mesh.name + "': " + error);
     }
+    return true;
   }
+
+  const std::string& Failure() const { return failure; }
 
  private:
   bool Primitive(const tinygltf::Primitive& prim, const glm::mat4& transform, std::string& error) {
-    if (prim.mode != TINYGLTF_MODE_TRIANGLES) {
-      error = "only triangle lists are drawn";
+    if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+        prim.mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+      error = "only triangles (lists, strips, fans) are drawn, not points or lines";
       return false;
     }
     auto pos = prim.attributes.find("POSITION");
@@ -325,6 +403,9 @@ class Converter {
               " float triples";
       return false;
     }
+    if (!Spend(vertices, positions.count, kMaxVerticesPerFile, budget ? &budget->vertices : nullptr,
+               "vertices"))
+      return false;
     Elements normals, uvs, colors;
     bool hasNormals = Optional(prim, "NORMAL", 3, 3, positions.count, normals);
     bool hasUVs = Optional(prim, "TEXCOORD_0", 2, 2, positions.count, uvs);
@@ -376,7 +457,7 @@ class Converter {
       for (size_t i = 0; i < positions.count; ++i)
         piece.indices.push_back(static_cast<uint32_t>(i));
     }
-    piece.indices.resize(piece.indices.size() / 3 * 3);
+    ToTriangleList(prim.mode, piece.indices);
     // A mirroring transform turns the triangles inside out; turn them back.
     if (glm::determinant(glm::mat3(m)) < 0)
       for (size_t i = 0; i + 2 < piece.indices.size(); i += 3)
@@ -406,10 +487,33 @@ class Converter {
     return true;
   }
 
-  void Warn(std::string text) { warnings.push_back(std::move(text)); }
+  // Each thing is said once, however often the node graph leads to it.
+  void Warn(std::string text) {
+    if (said.insert(text).second) warnings.push_back(std::move(text));
+  }
+
+  // Counts `amount` against the file's limit and what the map has left.
+  bool Spend(size_t& used, size_t amount, size_t fileLimit, size_t* mapLeft, const char* what) {
+    if (amount > fileLimit - used) {
+      failure = "more than " + std::to_string(fileLimit) + " " + what + " in one model";
+      return false;
+    }
+    if (mapLeft && amount > *mapLeft) {
+      failure = std::string("the map's budget of ") + what + " is spent";
+      return false;
+    }
+    used += amount;
+    if (mapLeft) *mapLeft -= amount;
+    return true;
+  }
 
   const tinygltf::Model& model;
   LoadContext& ctx;
+  csLoadBudget* budget;
+  std::vector<bool> onPath;  // nodes between the scene and the one visited
+  std::set<std::string> said;
+  size_t nodeVisits = 0, vertices = 0;
+  std::string failure;
   float scale;
   std::vector<csRenderMesh>& out;
   std::vector<std::string>& warnings;
@@ -459,10 +563,18 @@ bool csReadGltf(const csGltfSource& source, const std::vector<unsigned char>& by
   Converter convert(model, ctx, scale, out, warnings);
   glm::mat4 identity(1.0f);
   int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
+  bool within = true;
   if (static_cast<size_t>(scene) < model.scenes.size()) {
-    for (int node : model.scenes[scene].nodes) convert.Node(node, identity, 0);
+    for (int node : model.scenes[scene].nodes)
+      if (!(within = convert.Node(node, identity, 0))) break;
   } else {
-    for (const tinygltf::Mesh& mesh : model.meshes) convert.Mesh(mesh, identity);
+    for (const tinygltf::Mesh& mesh : model.meshes)
+      if (!(within = convert.Mesh(mesh, identity))) break;
+  }
+  if (!within) {
+    out.resize(before);
+    error = convert.Failure();
+    return false;
   }
   if (out.size() == before) {
     error = "the model has no triangles";

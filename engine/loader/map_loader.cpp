@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ constexpr float kMinScale = 1e-4f;
 constexpr float kMaxScale = 1e4f;
 constexpr float kMinTerrainSize = 1e-3f;
 constexpr size_t kMessageSize = 1024;
+// What one map may cost with every file it names: a few well-formed files
+// that each pass their own limits must not add up to gigabytes.
+constexpr size_t kMaxMapBytes = size_t{256} << 20;
+constexpr size_t kMaxMapPixels = size_t{48} << 20;  // 192 MB of RGBA
+constexpr size_t kMaxMapNodeVisits = 400000;
+constexpr size_t kMaxMapVertices = size_t{8} << 20;
 
 using csMapValues::ParseBool;
 using csMapValues::ParseColor;
@@ -55,6 +62,7 @@ class MapLoad {
     if (!vfs) return Fail(0, "no file system to read from");
     csRef<iDataBuffer> data(vfs->ReadFile(path.c_str()));
     if (!data) return Fail(0, "cannot read the map: %s", vfs->GetLastError());
+    budget.bytes -= std::min(budget.bytes, data->GetSize());
     text.assign(data->GetData(), data->GetSize());
     IndexLines();
 
@@ -163,24 +171,43 @@ class MapLoad {
   }
   // Reads the file an attribute names; null (after a report) when the name
   // leaves the data set or the file cannot be read.
-  csPtr<iDataBuffer> ReadReferenced(const pugi::xml_node& node, const char* attr,
+  csRef<iDataBuffer> ReadReferenced(const pugi::xml_node& node, const char* attr,
                                     std::string& vpath) {
     const char* name = Required(node, attr);
-    if (!name) return csPtr<iDataBuffer>(nullptr);
+    if (!name) return nullptr;
     std::string why;
     if (!csMapValues::ResolveFile(dir, name, vpath, why)) {
       Error(node, "<%s>: %s", node.name(), why.c_str());
-      return csPtr<iDataBuffer>(nullptr);
+      return nullptr;
     }
-    csPtr<iDataBuffer> data(vfs->ReadFile(vpath.c_str()));
-    if (!data.IsValid())
+    csRef<iDataBuffer> data(vfs->ReadFile(vpath.c_str()));
+    if (!data) {
       Error(node, "<%s>: cannot read '%s': %s", node.name(), name, vfs->GetLastError());
+      return nullptr;
+    }
+    if (data->GetSize() > budget.bytes) {
+      Error(node, "<%s>: '%s' is not read: the map and its files would pass %zu MB", node.name(),
+            vpath.c_str(), kMaxMapBytes >> 20);
+      return nullptr;
+    }
+    budget.bytes -= data->GetSize();
     return data;
+  }
+  bool SpendPixels(const pugi::xml_node& node, const std::string& vpath, int w, int h) {
+    size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (pixels > budget.pixels)
+      return Error(node, "<%s> '%s': left out: the map's images would pass %zu million pixels",
+                   node.name(), vpath.c_str(), kMaxMapPixels >> 20);
+    budget.pixels -= pixels;
+    return true;
   }
   // Finds a texture declared earlier; reports and gives null when unknown.
   bool LookUpTexture(const pugi::xml_node& node, const char* attr, csRef<iImage>& out) {
     pugi::xml_attribute a = node.attribute(attr);
     if (!a) return true;
+    // A texture whose file was refused was reported there; what uses it goes
+    // on without it instead of repeating the report.
+    if (failedTextures.count(a.value())) return true;
     auto it = textures.find(a.value());
     if (it == textures.end())
       return Error(node, "<%s>: no texture named '%s'", node.name(), a.value());
@@ -210,6 +237,7 @@ class MapLoad {
       return;
     }
     std::string vpath;
+    failedTextures.insert(name);  // until it has loaded
     csRef<iDataBuffer> data(ReadReferenced(node, "file", vpath));
     if (!data) return;
     csRef<iImage> image(images->Load(data->GetData(), data->GetSize()));
@@ -217,7 +245,9 @@ class MapLoad {
       Error(node, "<texture> '%s': %s", vpath.c_str(), images->GetLastError());
       return;
     }
+    if (!SpendPixels(node, vpath, image->GetWidth(), image->GetHeight())) return;
     textures[name] = image;
+    failedTextures.erase(name);
   }
 
   void Material(const pugi::xml_node& node) {
@@ -357,6 +387,7 @@ class MapLoad {
       Error(node, "<terrain> '%s': %s", vpath.c_str(), why.c_str());
       return;
     }
+    if (!SpendPixels(node, vpath, field.width, field.depth)) return;
     csTerrainShape shape;
     shape.origin = origin;
     shape.sizeX = shape.sizeZ = size;
@@ -413,6 +444,9 @@ class MapLoad {
     }
     const char* file = Required(node, "file");
     if (!file) return;
+    // A model that failed was reported with its reason already, whatever
+    // scale or material this placement asks for.
+    if (failedModels.count(file)) return;
     std::string key = std::string(file) + "|" + std::to_string(scale) + "|" +
                       (overridden ? node.attribute("material").value() : "");
     csRef<iStaticMeshObject> object;
@@ -421,7 +455,8 @@ class MapLoad {
       object = cached->second;
     } else {
       object = LoadModel(node, scale, overridden ? &override : nullptr);
-      models[key] = object;  // a failed file is reported once only
+      models[key] = object;
+      if (!object) failedModels.insert(file);
     }
     if (!object) return;
     const char* name = node.attribute("name").as_string(file);
@@ -436,12 +471,14 @@ class MapLoad {
     if (!data) return nullptr;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data->GetData());
     std::vector<unsigned char> content(bytes, bytes + data->GetSize());
-    csGltfSource source{vfs, images, vpath};
+    csGltfSource source{vfs, images, vpath, &budget};
     std::vector<csRenderMesh> pieces;
     std::vector<std::string> warnings;
     std::string why;
     bool ok = csReadGltf(source, content, scale, pieces, why, warnings);
-    for (const std::string& w : warnings) Warn(node, "<mesh> '%s': %s", vpath.c_str(), w.c_str());
+    // The same file at another scale says the same things again.
+    if (warnedModels.insert(vpath).second)
+      for (const std::string& w : warnings) Warn(node, "<mesh> '%s': %s", vpath.c_str(), w.c_str());
     if (!ok) {
       Error(node, "<mesh> '%s': %s", vpath.c_str(), why.c_str());
       return nullptr;
@@ -489,6 +526,10 @@ class MapLoad {
   std::map<std::string, csRef<iImage>> textures;
   std::map<std::string, csRenderMaterial> materials;
   std::map<std::string, csRef<iStaticMeshObject>> models;
+  std::set<std::string> failedTextures;
+  std::set<std::string> failedModels;  // by the name the map gives
+  std::set<std::string> warnedModels;  // by VFS path
+  csLoadBudget budget{kMaxMapBytes, kMaxMapPixels, kMaxMapNodeVisits, kMaxMapVertices};
 };
 
 }  // namespace

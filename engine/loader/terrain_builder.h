@@ -26,7 +26,7 @@ struct csTerrainShape {
   std::vector<float> lodDistances;
 };
 
-// Decodes an 8- or 16-bit PNG (or any image stb reads) as heights from its
+// Decodes an 8- or 16-bit PNG (the one decoder built besides JPEG) as heights from its
 // grey level. False with `error` set when it is not an image, or smaller
 // than 2x2 or larger than `maxSide` samples on a side.
 bool csDecodeHeightField(const void* bytes, size_t size, int maxSide, csHeightField& out,

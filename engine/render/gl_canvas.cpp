@@ -277,3 +277,7 @@ void csGLCanvas::Flush2D() {
 }
 
 SDL_Window* csGLCanvas::GetWindow() const { return window.GetWindow(); }
+
+void csGLCanvas::SetIcon(const uint8_t* rgba, int width, int height) {
+  window.SetIcon(rgba, width, height);
+}

@@ -45,12 +45,16 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void SetPresentListener(iPresentListener* listener) override;
   const char* GetDriverName() const override;
+  void SetIcon(const uint8_t* rgba, int width, int height) override;
 
   // iGLContext
   bool HasContext() const override;
   void GetDrawableSize(int& width, int& height) override;
   void Flush2D() override;
   SDL_Window* GetWindow() const override;
+  bool ToggleFullscreen() override { return window.ToggleFullscreen(); }
+  bool IsShown() const override { return window.IsShown(); }
+  int GetRefreshRate() const override { return window.GetRefreshRate(); }
 
  private:
   struct FontAtlas {

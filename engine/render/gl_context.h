@@ -25,4 +25,12 @@ struct iGLContext : public virtual iBase {
   virtual void Flush2D() = 0;
   // The window, or null (null driver, or not open).
   virtual SDL_Window* GetWindow() const = 0;
+  // Switches a window between full screen (at the desktop's resolution, no
+  // mode change) and the window size it had before. False without a window.
+  virtual bool ToggleFullscreen() = 0;
+  // False while the window is minimised or hidden: nobody sees a frame.
+  // True for the surfaces that are no window (offscreen and null).
+  virtual bool IsShown() const = 0;
+  // The refresh rate of the display the window is on, in Hz; 0 when unknown.
+  virtual int GetRefreshRate() const = 0;
 };

@@ -11,6 +11,17 @@ constexpr GLint kTextureUnit = 0;
 constexpr GLint kDetailUnit = 1;
 constexpr const char* kGLSLVersion = "#version 330 core\n";
 
+// Characters' round shadows.
+constexpr size_t kMaxBlobCasters = 24;     // the nearest to the eye cast them
+constexpr float kBlobRadiusShare = 0.45f;  // of the character's widest side
+constexpr float kMinBlobRadius = 0.35f;
+constexpr float kMaxBlobRadius = 2.0f;
+constexpr float kBlobFadeHeight = 3.0f;  // gone when the feet are this high above
+constexpr float kBlobReachUp = 0.6f;     // none on surfaces this far above the feet
+constexpr float kBlobDarkness = 0.6f;    // of the light taken under the middle
+
+bool blobShadows = true;
+
 glm::vec3 Vec(const csColor& c) { return {c.red, c.green, c.blue}; }
 glm::vec3 Vec(const csVector3& v) { return {v.x, v.y, v.z}; }
 
@@ -54,6 +65,11 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   if (features & kSpecular) prelude += "#define SPECULAR\n";
   if (features & kVertexLit) prelude += "#define VERTEX_LIT\n";
   if (features & kBillboard) prelude += "#define BILLBOARD\n";
+  if (features & kBlobShadow)
+    prelude += "#define BLOB_SHADOW\n#define MAX_BLOBS " + std::to_string(kMaxBlobShadowsPerPiece) +
+               "\n#define BLOB_FADE_HEIGHT " + std::to_string(kBlobFadeHeight) +
+               "\n#define BLOB_REACH_UP " + std::to_string(kBlobReachUp) +
+               "\n#define BLOB_DARKNESS " + std::to_string(kBlobDarkness) + "\n";
   if (unsigned skin = features & kSkinMask) {
     const int bones = skin == kSkinOne ? 1 : skin == kSkinTwo ? 2 : 4;
     prelude += "#define SKINNED\n#define MAX_BONES " + std::to_string(kMaxSkinBones) +
@@ -69,7 +85,7 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   p.u = {u("uModel"),     u("uViewProj"), u("uTexture"),    u("uDetail"),   u("uDetailTiling"),
          u("uBaseColor"), u("uSpecular"), u("uEye"),        u("uAmbient"),  u("uSunDir"),
          u("uSunColor"),  u("uLightPos"), u("uLightColor"), u("uFogColor"), u("uFogRange"),
-         u("uViewRight"), u("uViewUp"),   u("uBones")};
+         u("uViewRight"), u("uViewUp"),   u("uBones"),      u("uBlobs"),    u("uBlobCount")};
   p.frameSet = 0;
   return &p;
 }
@@ -183,10 +199,12 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   glDepthFunc(GL_LEQUAL);
   glFrontFace(GL_CCW);
   glCullFace(GL_BACK);
-  // Opaque pieces by shader, each shader's front to back: near pieces fill
-  // the depth buffer first and hide the pixels behind them.
+  // Opaque pieces front to back, whatever their shader: near pieces fill the
+  // depth buffer first and every pixel behind them is skipped before it is
+  // shaded, which is what a software rasteriser pays for. A shader change
+  // costs far less than shading a pixel twice.
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    return a.variant != b.variant ? a.variant < b.variant : a.distance2 < b.distance2;
+    return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.variant < b.variant;
   });
   bool ok = DrawItems(opaque, error);
   if (ok && skySettings.enabled) {
@@ -230,6 +248,8 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
   opaque.clear();
   blended.clear();
   meshLights.clear();
+  pieceBlobs.clear();
+  GatherBlobCasters(sector, eye);
   const unsigned fog = sector->GetFog().enabled ? unsigned{kFog} : 0u;
   for (size_t i = 0, n = sector->GetMeshCount(); i < n; ++i) {
     iMeshWrapper* mesh = sector->GetMesh(i);
@@ -245,6 +265,8 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
       if (box.Empty() || !frustum.MayContain(box)) continue;
     }
     if (CollectSkinned(sector, mesh, object, frustum, eye, fog)) continue;
+    // A character skinned on the CPU does not darken itself.
+    const bool receivesBlobs = !dynamic_cast<iSkinnedMeshObject*>(object);
     const csGpuMesh& gpu = meshes.Get(object);
     const std::vector<csRenderMesh>& sources = object->GetRenderMeshes();
     const csReversibleTransform& t = mesh->GetMovable()->GetTransform();
@@ -273,9 +295,55 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
           billboardOrder.BackToFront(piece, sources[p], t.Other2This(eye));
       }
       DrawItem item{mesh, &piece, &mat, pieceBox.SquaredDistance(eye), variant, lights};
+      if (receivesBlobs && !mat.unlit && !piece.billboards && mat.blend == csBlendMode::Opaque &&
+          PickBlobs(pieceBox, item))
+        item.variant |= kBlobShadow;
       (mat.blend == csBlendMode::Opaque ? opaque : blended).push_back(item);
     }
   }
+}
+
+void csSceneRenderer::SetBlobShadows(bool on) { blobShadows = on; }
+
+void csSceneRenderer::GatherBlobCasters(iSector* sector, const csVector3& eye) {
+  blobCasters.clear();
+  if (!blobShadows) return;
+  for (size_t i = 0, n = sector->GetMeshCount(); i < n; ++i) {
+    iMeshWrapper* mesh = sector->GetMesh(i);
+    iMeshObject* object = mesh->GetMeshObject();
+    if (!object || mesh->IsHidden() || !dynamic_cast<iSkinnedMeshObject*>(object)) continue;
+    csBox3 box = mesh->GetWorldBoundingBox();
+    if (box.Empty()) continue;
+    const csVector3 feet = mesh->GetMovable()->GetTransform().GetOrigin();
+    csVector3 size = box.Max() - box.Min();
+    float radius =
+        std::clamp(kBlobRadiusShare * std::max(size.x, size.z), kMinBlobRadius, kMaxBlobRadius);
+    blobCasters.emplace_back(feet.x, feet.z, radius, feet.y);
+  }
+  if (blobCasters.size() > kMaxBlobCasters) {
+    auto nearer = [&eye](const glm::vec4& a, const glm::vec4& b) {
+      float da = (a.x - eye.x) * (a.x - eye.x) + (a.y - eye.z) * (a.y - eye.z);
+      float db = (b.x - eye.x) * (b.x - eye.x) + (b.y - eye.z) * (b.y - eye.z);
+      return da < db;
+    };
+    std::nth_element(blobCasters.begin(), blobCasters.begin() + kMaxBlobCasters, blobCasters.end(),
+                     nearer);
+    blobCasters.resize(kMaxBlobCasters);
+  }
+}
+
+bool csSceneRenderer::PickBlobs(const csBox3& box, DrawItem& item) {
+  item.blobFirst = static_cast<int>(pieceBlobs.size());
+  for (const glm::vec4& b : blobCasters) {
+    if (item.blobCount == kMaxBlobShadowsPerPiece) break;
+    if (b.x + b.z < box.Min().x || b.x - b.z > box.Max().x || b.y + b.z < box.Min().z ||
+        b.y - b.z > box.Max().z)
+      continue;
+    if (b.w - kBlobFadeHeight > box.Max().y || b.w + kBlobReachUp < box.Min().y) continue;
+    pieceBlobs.push_back(b);
+    ++item.blobCount;
+  }
+  return item.blobCount > 0;
 }
 
 void csSceneRenderer::PickLights(iSector* sector, const csBox3& worldBox, LightSet& out) {
@@ -365,6 +433,10 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, std::string&
         glUniform3fv(u.lightColor, lights.count, lights.color);
       }
       if (item.bones) glUniform4fv(u.bones, item.boneCount * 3, item.bones);
+    }
+    if (item.blobCount > 0) {
+      glUniform4fv(u.blobs, item.blobCount, glm::value_ptr(pieceBlobs[item.blobFirst]));
+      glUniform1i(u.blobCount, item.blobCount);
     }
     const csRenderMaterial& mat = *item.material;
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);

@@ -44,6 +44,9 @@ class csSceneRenderer {
   // two.
   static void SetGpuSkinning(bool on);
   static bool GpuSkinning();
+  // Whether characters cast round shadows on the ground (the default);
+  // benchmarks weigh their cost.
+  static void SetBlobShadows(bool on);
 
  private:
   // Shader features, one bit each, and above them the number of point
@@ -61,7 +64,8 @@ class csSceneRenderer {
     kSkinTwo = 128,
     kSkinFour = 192,
     kSkinMask = 192,
-    kLightShift = 8,
+    kBlobShadow = 256,
+    kLightShift = 9,
     kVariants = (kMaxPointLightsPerMesh + 1) << kLightShift
   };
 
@@ -70,6 +74,7 @@ class csSceneRenderer {
         sunColor, lightPos, lightColor, fogColor, fogRange;
     GLint viewRight, viewUp;  // billboards
     GLint bones;              // skinned meshes
+    GLint blobs, blobCount;   // shadows of characters
   };
   struct SurfaceProgram {
     csGLProgram program;
@@ -92,6 +97,7 @@ class csSceneRenderer {
     int lights;                    // index into meshLights
     const float* bones = nullptr;  // the mesh's bone palette when skinned
     int boneCount = 0;
+    int blobFirst = 0, blobCount = 0;  // its shadows in pieceBlobs
   };
 
   bool EnsureGL(std::string& error);
@@ -102,6 +108,11 @@ class csSceneRenderer {
   bool CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshObject* object,
                       const csFrustum& frustum, const csVector3& eye, unsigned fog);
   void PickLights(iSector* sector, const csBox3& worldBox, LightSet& out);
+  // The characters that cast round shadows this frame, nearest the eye.
+  void GatherBlobCasters(iSector* sector, const csVector3& eye);
+  // Adds the shadows that fall on `box` to pieceBlobs and notes them in
+  // `item`; false when none does.
+  bool PickBlobs(const csBox3& box, DrawItem& item);
   void SetSectorUniforms(SurfaceProgram& p);
   bool DrawItems(const std::vector<DrawItem>& items, std::string& error);
   // The off-screen target of scaled drawing, made or resized to w x h.
@@ -121,6 +132,8 @@ class csSceneRenderer {
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> blended;
   std::vector<LightSet> meshLights;
+  std::vector<glm::vec4> blobCasters;  // centre x, z, radius, feet height
+  std::vector<glm::vec4> pieceBlobs;   // each item's shadows, one run after another
   unsigned long frame = 0;
   // What the frame being drawn needs to know when a program is switched to.
   iSector* frameSector = nullptr;

@@ -7,6 +7,9 @@ inline constexpr int kMaxPointLightsPerMesh = 4;
 // vec4 uniforms each, well inside the 1024 components every GL 3.3 vertex
 // stage has. Models with more are skinned on the CPU.
 inline constexpr int kMaxSkinBones = 64;
+// Characters' round shadows a surface piece is darkened by at most; the
+// nearest characters to the eye cast them.
+inline constexpr int kMaxBlobShadowsPerPiece = 8;
 
 // The surface shaders are built in variants: the renderer puts a line of
 // #defines in front of the source for the features a piece needs
@@ -18,6 +21,8 @@ inline constexpr int kMaxSkinBones = 64;
 // BILLBOARD turns particle quads to face the eye (csRenderMesh::billboards).
 // SKINNED poses a bind-pose vertex by its first SKIN_BONES bones (one, two or
 // four) from a palette of MAX_BONES 3x4 matrices, set per mesh.
+// BLOB_SHADOW darkens the piece under the characters standing near it
+// (uBlobs, set per piece), so they stand on the ground instead of floating.
 
 // Light and fog, shared by both stages (after the #defines, before each
 // stage's source): per pixel the fragment stage calls them, VERTEX_LIT the
@@ -89,8 +94,10 @@ out vec3 vLight;
 out float vHighlight;
 out float vFog;
 #else
-out vec3 vWorld;
 out vec3 vNormal;
+#endif
+#if !defined(VERTEX_LIT) || defined(BLOB_SHADOW)
+out vec3 vWorld;
 #endif
 void main() {
   vec4 local = vec4(aPos, 1.0);
@@ -125,8 +132,10 @@ void main() {
   vFog = 0.0;
 #endif
 #else
-  vWorld = world.xyz;
   vNormal = normal;
+#endif
+#if !defined(VERTEX_LIT) || defined(BLOB_SHADOW)
+  vWorld = world.xyz;
 #endif
   gl_Position = uViewProj * world;
 }
@@ -140,8 +149,10 @@ in vec3 vLight;
 in float vHighlight;
 in float vFog;
 #else
-in vec3 vWorld;
 in vec3 vNormal;
+#endif
+#if !defined(VERTEX_LIT) || defined(BLOB_SHADOW)
+in vec3 vWorld;
 #endif
 uniform sampler2D uTexture;
 uniform sampler2D uDetail;
@@ -149,6 +160,25 @@ uniform float uDetailTiling;
 uniform vec4 uBaseColor;
 uniform vec3 uFogColor;
 out vec4 fragColor;
+
+#ifdef BLOB_SHADOW
+uniform vec4 uBlobs[MAX_BLOBS];  // centre x and z, radius, height of the feet
+uniform int uBlobCount;
+// What the light is multiplied by under the characters: darkest under the
+// feet, soft towards the rim, fading as the character rises above the
+// surface, and nothing on surfaces well above the feet.
+float BlobShade(vec3 world) {
+  float shade = 1.0;
+  for (int i = 0; i < uBlobCount; ++i) {
+    vec2 d = (world.xz - uBlobs[i].xy) / uBlobs[i].z;
+    float inside = max(1.0 - dot(d, d), 0.0);
+    float rise = uBlobs[i].w - world.y;
+    float fade = clamp(1.0 - rise / BLOB_FADE_HEIGHT, 0.0, 1.0) * step(-BLOB_REACH_UP, rise);
+    shade *= 1.0 - BLOB_DARKNESS * inside * fade;
+  }
+  return shade;
+}
+#endif
 
 void main() {
   vec4 albedo = texture(uTexture, vUV) * uBaseColor * vColor;
@@ -168,6 +198,9 @@ void main() {
   vec3 light = SurfaceLight(n, vWorld, highlight);
 #endif
   vec3 color = albedo.rgb * light + uSunColor * highlight;
+#endif
+#ifdef BLOB_SHADOW
+  color *= BlobShade(vWorld);
 #endif
 #ifdef FOG
 #if defined(BILLBOARD)

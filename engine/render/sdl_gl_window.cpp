@@ -1,7 +1,9 @@
 #include "engine/render/sdl_gl_window.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef KELVOX_SANITIZE
@@ -16,6 +18,10 @@ constexpr int kGLMajor = 3;
 constexpr int kGLMinor = 3;
 constexpr int kDepthBits = 24;
 constexpr int kStencilBits = 8;
+// The smallest window the menu is laid out for: its title, buttons and help
+// line fit without overlapping from this size up.
+constexpr int kMinWindowWidth = 640;
+constexpr int kMinWindowHeight = 480;
 
 // Chooses the SDL video driver before video starts. The off-screen driver
 // overrides SDL_VIDEODRIVER from the environment; a window follows it.
@@ -87,13 +93,19 @@ bool csSdlGLWindow::Open(const csVideoOptions& options, std::string& error) {
   RequestCoreContext();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // The off-screen surface takes any size (tests draw small pictures); a
+  // window the player sees never gets smaller than the menu needs.
+  isOffscreen = options.driver == csVideoDriver::Offscreen;
+  windowedWidth = isOffscreen ? options.width : std::max(options.width, kMinWindowWidth);
+  windowedHeight = isOffscreen ? options.height : std::max(options.height, kMinWindowHeight);
   window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            options.width, options.height, flags);
+                            windowedWidth, windowedHeight, flags);
   if (!window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     Close();
     return false;
   }
+  if (!isOffscreen) SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
   context = SDL_GL_CreateContext(window);
   if (!context) {
     error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
@@ -121,5 +133,46 @@ void csSdlGLWindow::GetDrawableSize(int& width, int& height) const {
 }
 
 void csSdlGLWindow::Swap() {
-  if (window) SDL_GL_SwapWindow(window);
+  if (!window) return;
+  // The off-screen driver draws into a pbuffer, whose swap does nothing: with
+  // no flush Mesa keeps every frame's commands queued, and memory grows by
+  // gigabytes over a few thousand frames. A window's swap flushes anyway.
+  glFlush();
+  SDL_GL_SwapWindow(window);
+}
+
+void csSdlGLWindow::SetIcon(const uint8_t* rgba, int width, int height) {
+  if (!window || !rgba || width <= 0 || height <= 0) return;
+  // SDL copies the pixels; the surface only borrows them for this call.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height,
+                                                         32, width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+bool csSdlGLWindow::ToggleFullscreen() {
+  if (!window) return false;
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+    if (SDL_SetWindowFullscreen(window, 0) != 0) return false;
+    // Some window managers hand back the full-screen size; ask for the old one.
+    SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    return true;
+  }
+  SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+  return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+bool csSdlGLWindow::IsShown() const {
+  if (!window || isOffscreen) return true;
+  Uint32 flags = SDL_GetWindowFlags(window);
+  return !(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+}
+
+int csSdlGLWindow::GetRefreshRate() const {
+  if (!window) return 0;
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }

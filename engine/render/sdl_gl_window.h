@@ -2,6 +2,7 @@
 // surface with a real context for headless runs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/render/video_options.h"
@@ -26,9 +27,20 @@ class csSdlGLWindow {
   SDL_Window* GetWindow() const { return window; }
   void GetDrawableSize(int& width, int& height) const;
   void Swap();
+  // Sets the window's icon from RGBA rows; nothing without a window.
+  void SetIcon(const uint8_t* rgba, int width, int height);
+  // Full screen at the desktop's resolution, or back to the window size
+  // it had before (the --mode size when it started full screen).
+  bool ToggleFullscreen();
+  // False while a real window is minimised or hidden.
+  bool IsShown() const;
+  // The refresh rate of the window's display in Hz; 0 when unknown.
+  int GetRefreshRate() const;
 
  private:
   SDL_Window* window = nullptr;
   void* context = nullptr;  // SDL_GLContext
+  bool isOffscreen = false;
+  int windowedWidth = 0, windowedHeight = 0;  // to go back to from full screen
   bool videoStarted = false;
 };

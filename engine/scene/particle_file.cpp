@@ -79,8 +79,8 @@ class TextureSet {
     csRef<iDataBuffer> bytes(vfs->ReadFile(path.c_str()));
     if (!bytes) {
       csReport(reg, CS_REPORTER_SEVERITY_WARNING, kParticleMsgId,
-               "%s: texture '%s' cannot be read; its particles are plain discs", user.c_str(),
-               path.c_str());
+               "%s: texture '%s' cannot be read (%s); its particles are plain discs", user.c_str(),
+               path.c_str(), vfs->GetLastError());
     } else if (!(image = csRef<iImage>(images->Load(bytes->GetData(), bytes->GetSize())))) {
       csReport(reg, CS_REPORTER_SEVERITY_WARNING, kParticleMsgId,
                "%s: texture '%s': %s; its particles are plain discs", user.c_str(), path.c_str(),
@@ -111,8 +111,8 @@ csPtr<iParticleFile> csLoadParticleFile(iObjectRegistry* reg, const char* cpath)
   csRef<iVFS> vfs = csQueryRegistry<iVFS>(reg);
   csRef<iDataBuffer> text = vfs ? csRef<iDataBuffer>(vfs->ReadFile(path.c_str())) : nullptr;
   if (!text) {
-    csReport(reg, CS_REPORTER_SEVERITY_ERROR, kParticleMsgId, "%s: cannot read the file",
-             path.c_str());
+    csReport(reg, CS_REPORTER_SEVERITY_ERROR, kParticleMsgId, "%s: cannot read the file (%s)",
+             path.c_str(), vfs ? vfs->GetLastError() : "no file system");
     return csPtr<iParticleFile>(nullptr);
   }
   std::vector<csParticleDef> defs;

@@ -1,7 +1,10 @@
 #include "engine/sound/sound_renderer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
+#include "engine/api/cmdline.h"
 #include "engine/api/reporter.h"
 #include "engine/sound/sound_data.h"
 
@@ -10,6 +13,21 @@ namespace kelvox::sound {
 namespace {
 constexpr const char* kMessageId = "crystalspace.sndsys.renderer.software";
 constexpr const char* kDumpKey = "sounds";
+constexpr const char* kEffectsDumpKey = "effects";
+// Checked by the framework before anything opens, so only read here.
+constexpr const char* kMusicVolumeOption = "music-volume";
+constexpr const char* kSfxVolumeOption = "sfx-volume";
+constexpr const char* kMuteOption = "mute";
+
+float ReadVolume(iCommandLineParser* cmdline, const char* name) {
+  const char* text = cmdline->GetOption(name);
+  float value = 1.0f;
+  if (!text) return value;
+  const char* end = text + std::strlen(text);
+  if (std::from_chars(text, end, value).ec != std::errc()) return 1.0f;
+  return std::clamp(value, 0.0f, 1.0f);
+}
+
 }  // namespace
 
 SoundRenderer::SoundRenderer(std::unique_ptr<AlDevice> output) : device(std::move(output)) {}
@@ -20,6 +38,8 @@ SoundRenderer::~SoundRenderer() {
   DetachAll();
   sources.clear();
   streams.clear();
+  voices.reset();
+  effects.reset();
   device.reset();
 }
 
@@ -29,6 +49,9 @@ bool SoundRenderer::Initialize(iObjectRegistry* reg) {
   if (!device)
     csReport(reg, CS_REPORTER_SEVERITY_NOTIFY, kMessageId,
              "no sound output device; sounds play silently");
+  effects = std::make_unique<EffectBank>(device.get());
+  voices = std::make_unique<EffectVoices>(device.get());
+  ReadVolumes();
 
   csRef<iEventQueue> q(csQueryRegistry<iEventQueue>(reg));
   if (q) {
@@ -65,6 +88,7 @@ csPtr<iSndSysSource> SoundRenderer::CreateSource(iSndSysStream* stream) {
              (*known)->GetDescription());
     return csPtr<iSndSysSource>(nullptr);
   }
+  source->SetMasterGain(musicGain);
   sources.push_back(source);
   source->IncRef();
   return csPtr<iSndSysSource>(static_cast<SoundSource*>(source));
@@ -93,6 +117,50 @@ bool SoundRenderer::RemoveStream(iSndSysStream* stream) {
   return true;
 }
 
+void SoundRenderer::ReadVolumes() {
+  csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(registry));
+  if (!cmdline) return;
+  bool mute = cmdline->GetOption(kMuteOption) != nullptr;
+  musicGain = mute ? 0.0f : ReadVolume(cmdline, kMusicVolumeOption);
+  effectsGain = mute ? 0.0f : ReadVolume(cmdline, kSfxVolumeOption);
+  voices->SetMasterGain(effectsGain);
+}
+
+bool SoundRenderer::Register(const char* name, iSndSysData* data) {
+  auto* ours = dynamic_cast<SoundData*>(data);
+  if (!effects || !name || !ours) return false;
+  // The sound's buffer cannot change under voices playing it.
+  voices->StopSound(effects->Find(name));
+  return effects->Add(name, *ours);
+}
+
+bool SoundRenderer::IsRegistered(const char* name) const {
+  return effects && name && effects->Find(name);
+}
+
+bool SoundRenderer::Play(const char* name, const csVector3& position, float volume) {
+  return StartEffect(name, position, false, volume);
+}
+
+bool SoundRenderer::PlayAtListener(const char* name, float volume) {
+  return StartEffect(name, csVector3(), true, volume);
+}
+
+bool SoundRenderer::StartEffect(const char* name, const csVector3& position, bool atListener,
+                                float volume) {
+  if (!effects || !name) return false;
+  const EffectSound* sound = effects->Find(name);
+  if (!sound) return false;
+  return voices->Start(*sound, position, atListener, volume);
+}
+
+void SoundRenderer::SetListener(const csVector3& position, const csVector3& forward,
+                                const csVector3& up) {
+  if (voices) voices->SetListener(position, forward, up);
+}
+
+size_t SoundRenderer::GetPlayingCount() const { return voices ? voices->Playing().size() : 0; }
+
 void SoundRenderer::DumpState(nlohmann::json& root) {
   nlohmann::json& list = root[kDumpKey];
   if (!list.is_array()) list = nlohmann::json::array();
@@ -103,6 +171,13 @@ void SoundRenderer::DumpState(nlohmann::json& root) {
                     {"loop", stream->GetLoopState() == CS_SNDSYS_STREAM_LOOP},
                     {"playing", !stream->IsPaused()}});
   }
+  if (!voices) return;
+  nlohmann::json& playing = root[kEffectsDumpKey];
+  if (!playing.is_array()) playing = nlohmann::json::array();
+  for (const EffectVoices::Voice& voice : voices->Playing())
+    playing.push_back({{"name", voice.sound->name},
+                       {"position", {voice.position.x, voice.position.y, voice.position.z}},
+                       {"heard", voices->HeardGainOf(voice)}});
 }
 
 bool SoundRenderer::HandleEvent(iEvent& ev) {
@@ -112,6 +187,7 @@ bool SoundRenderer::HandleEvent(iEvent& ev) {
 
 void SoundRenderer::Update(csTicks elapsedMs) {
   for (const csRef<SoundSource>& source : sources) source->Update(elapsedMs);
+  if (voices) voices->Update(elapsedMs);
 }
 
 int SoundRenderer::UnderrunCount() const {

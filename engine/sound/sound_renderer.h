@@ -1,7 +1,9 @@
 // The sound renderer plug-in: OpenAL output, the streams and sources made
-// for it, fed once a frame in the logic phase, and the "sounds" section of
-// the state dump. With no output device it still makes streams and sources
-// and plays into nothing.
+// for it, fed once a frame in the logic phase, the short effects placed in
+// the world, and the "sounds" and "effects" sections of the state dump.
+// With no output device it still makes streams, sources and effects and
+// plays into nothing. The command line sets the volume of the streams (the
+// music) and of the effects.
 #pragma once
 
 #include <memory>
@@ -13,13 +15,15 @@
 #include "engine/api/plugin.h"
 #include "engine/api/sound.h"
 #include "engine/sound/al_device.h"
+#include "engine/sound/effect_bank.h"
+#include "engine/sound/effect_voices.h"
 #include "engine/sound/sound_source.h"
 #include "engine/sound/sound_stream.h"
 
 namespace kelvox::sound {
 
-class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, iComponent,
-                                               iStateDumper, iEventHandler> {
+class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, iSndSysEffects,
+                                               iComponent, iStateDumper, iEventHandler> {
  public:
   // Opens the default output at Initialize, or plays through `output`.
   explicit SoundRenderer(std::unique_ptr<AlDevice> output = nullptr);
@@ -32,6 +36,14 @@ class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, i
   bool RemoveSource(iSndSysSource* source) override;
   bool RemoveStream(iSndSysStream* stream) override;
 
+  bool Register(const char* name, iSndSysData* data) override;
+  bool IsRegistered(const char* name) const override;
+  bool Play(const char* name, const csVector3& position, float volume = 1.0f) override;
+  bool PlayAtListener(const char* name, float volume = 1.0f) override;
+  void SetListener(const csVector3& position, const csVector3& forward,
+                   const csVector3& up) override;
+  size_t GetPlayingCount() const override;
+
   void DumpState(nlohmann::json& root) override;
   bool HandleEvent(iEvent& ev) override;
 
@@ -39,9 +51,17 @@ class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, i
   void Update(csTicks elapsedMs);
   bool HasOutput() const { return device != nullptr; }
   int UnderrunCount() const;
+  // The gains the command line asked for (1 without it).
+  float MusicGain() const { return musicGain; }
+  float EffectsGain() const { return effectsGain; }
+  // The effects' decoded sounds and their voices; null before Initialize.
+  const EffectBank* Effects() const { return effects.get(); }
+  const EffectVoices* Voices() const { return voices.get(); }
 
  private:
   void DetachAll();
+  void ReadVolumes();
+  bool StartEffect(const char* name, const csVector3& position, bool atListener, float volume);
 
   iObjectRegistry* registry = nullptr;  // owns this plug-in
   std::unique_ptr<AlDevice> device;
@@ -51,6 +71,10 @@ class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, i
   csEventID frameLogic = CS_EVENT_INVALID;
   std::vector<csRef<SoundStream>> streams;
   std::vector<csRef<SoundSource>> sources;
+  std::unique_ptr<EffectBank> effects;
+  std::unique_ptr<EffectVoices> voices;
+  float musicGain = 1.0f;
+  float effectsGain = 1.0f;
 };
 
 }  // namespace kelvox::sound

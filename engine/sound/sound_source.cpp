@@ -32,7 +32,12 @@ void SoundSource::Detach() {
 
 void SoundSource::SetVolume(float v) {
   volume = std::max(v, 0.0f);
-  if (voice) voice->SetGain(volume);
+  if (voice) voice->SetGain(volume * masterGain);
+}
+
+void SoundSource::SetMasterGain(float gain) {
+  masterGain = std::max(gain, 0.0f);
+  if (voice) voice->SetGain(volume * masterGain);
 }
 
 void SoundSource::Update(csTicks elapsedMs) {

@@ -24,6 +24,8 @@ class SoundSource : public scfImplementation<SoundSource, iSndSysSource>, privat
   float GetVolume() const override { return volume; }
   iSndSysStream* GetStream() override { return stream; }
 
+  // A gain under the volume, set by the renderer for all its streams.
+  void SetMasterGain(float gain);
   SoundStream* Stream() const { return stream; }
   // Keeps the output fed, or moves the stream on by `elapsedMs` when silent.
   void Update(csTicks elapsedMs);
@@ -40,6 +42,7 @@ class SoundSource : public scfImplementation<SoundSource, iSndSysSource>, privat
   csRef<SoundStream> stream;
   std::unique_ptr<AlVoice> voice;
   float volume = 1.0f;
+  float masterGain = 1.0f;
   uint64_t silentRemainder = 0;  // of frames times 1000, between frames
 };
 

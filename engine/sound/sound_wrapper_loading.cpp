@@ -66,7 +66,8 @@ iSndSysWrapper* csLoadSoundWrapper(iObjectRegistry* reg, const char* name, const
   }
   csRef<iDataBuffer> bytes(vfs->ReadFile(file));
   if (!bytes) {
-    csReport(reg, CS_REPORTER_SEVERITY_WARNING, kMessageId, "cannot read sound file '%s'", file);
+    csReport(reg, CS_REPORTER_SEVERITY_WARNING, kMessageId, "cannot read sound file '%s': %s", file,
+             vfs->GetLastError());
     return nullptr;
   }
   csRef<iSndSysData> data(loader->LoadSound(bytes, name));

@@ -6,6 +6,7 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,9 +29,15 @@ constexpr const char* kVfsClassId = "crystalspace.kernel.vfs";
 constexpr const char* kMsgId = "crystalspace.kernel.vfs";
 constexpr const char* kDataMountPoint = "/this";
 constexpr const char* kDataDirOption = "data-dir";
-constexpr const char* kDataBesideProgram = "data";  // inside the program's directory
-constexpr const char* kInstalledDataDir = "/usr/share/kelvox/data";
+constexpr const char* kDataBesideProgram = "data";  // a build tree: data/ beside the program
+// An installed program: <prefix>/bin/kelvox with its data in <prefix>/share/kelvox.
+constexpr const char* kDataBelowPrefix = "../share/kelvox";
+constexpr const char* kXdgDataName = "kelvox";
+constexpr const char* kXdgDataDirsDefault = "/usr/local/share/:/usr/share/";
 constexpr size_t kReadChunk = 64 * 1024;
+// No file of a data set comes near this (the music is about 1 MB); a bigger
+// one is refused before it is read, not after gigabytes.
+constexpr PHYSFS_sint64 kMaxFileBytes = PHYSFS_sint64{64} << 20;
 
 bool IsDirectory(const fs::path& path) {
   std::error_code ec;
@@ -107,7 +114,12 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
 
     PHYSFS_Stat stat;
     if (!PHYSFS_stat(vpath.c_str(), &stat)) {
-      ExplainMissing(path, vpath);
+      PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+      if (code == PHYSFS_ERR_NOT_FOUND || code == PHYSFS_ERR_SYMLINK_FORBIDDEN ||
+          code == PHYSFS_ERR_OK)
+        ExplainMissing(path, vpath);
+      else  // there, but not ours to read: say so, not "no such file"
+        lastError = "cannot read '" + std::string(path) + "': " + PHYSFS_getErrorByCode(code);
       return csPtr<iDataBuffer>(nullptr);
     }
     if (stat.filetype != PHYSFS_FILETYPE_REGULAR) {
@@ -120,11 +132,21 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
                   "': " + PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
       return csPtr<iDataBuffer>(nullptr);
     }
-    std::vector<char> bytes;
-    if (!ReadAll(file.get(), bytes)) {
-      lastError = "cannot read '" + std::string(path) +
-                  "': " + PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+    if (stat.filesize > kMaxFileBytes) {
+      lastError = TooLarge(path);
       return csPtr<iDataBuffer>(nullptr);
+    }
+    std::vector<char> bytes;
+    switch (ReadAll(file.get(), bytes)) {
+      case ReadResult::kWhole:
+        break;
+      case ReadResult::kTooLarge:  // grew while read, or its size was not known
+        lastError = TooLarge(path);
+        return csPtr<iDataBuffer>(nullptr);
+      case ReadResult::kFailed:
+        lastError = "cannot read '" + std::string(path) +
+                    "': " + PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+        return csPtr<iDataBuffer>(nullptr);
     }
     return csCreateDataBuffer(std::move(bytes));
   }
@@ -137,9 +159,18 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
 
   const char* GetLastError() const override { return lastError.c_str(); }
 
+  std::string GetRealPath(const char* virtualPath) const override {
+    std::string mountPoint;
+    if (!virtualPath || !csVfsJoinPath("/", virtualPath, mountPoint)) return {};
+    for (auto it = mounts.rbegin(); it != mounts.rend(); ++it)
+      if (it->mountPoint == mountPoint) return it->realDir;
+    return {};
+  }
+
  private:
   // /this is the data set: the directory named on the command line, else
-  // the one beside the program, else the installed one.
+  // the first of csDataDirectoryCandidates that exists. Finding none leaves
+  // /this empty; the application says what it misses.
   bool MountDataDirectory() {
     csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(registry));
     std::string dataDir;
@@ -151,15 +182,13 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
         return false;
       }
     } else {
-      if (cmdline)
-        dataDir = CanonicalDirectory(cmdline->GetAppDir() + std::string(kDataBesideProgram));
-      if (dataDir.empty()) dataDir = CanonicalDirectory(kInstalledDataDir);
-      if (dataDir.empty()) {
-        csReport(registry, CS_REPORTER_SEVERITY_WARNING, kMsgId,
-                 "no data directory beside the program nor at '%s'; %s is empty", kInstalledDataDir,
-                 kDataMountPoint);
-        return true;
+      for (const std::string& candidate : csDataDirectoryCandidates(
+               cmdline ? cmdline->GetAppDir() : "", std::getenv("XDG_DATA_HOME"),
+               std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"))) {
+        dataDir = CanonicalDirectory(candidate);
+        if (!dataDir.empty()) break;
       }
+      if (dataDir.empty()) return true;
     }
     if (!MountResolved({kDataMountPoint, dataDir})) {
       csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", lastError.c_str());
@@ -243,18 +272,27 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
     lastError = "cannot read '" + path + "': no such file";
   }
 
-  static bool ReadAll(PHYSFS_File* file, std::vector<char>& bytes) {
+  static std::string TooLarge(const std::string& path) {
+    return "refused to read '" + path + "': it is larger than " +
+           std::to_string(kMaxFileBytes >> 20) + " MB";
+  }
+
+  enum class ReadResult { kWhole, kTooLarge, kFailed };
+
+  static ReadResult ReadAll(PHYSFS_File* file, std::vector<char>& bytes) {
     // One spare byte: the read that finds the end, then the buffer's zero.
     PHYSFS_sint64 length = PHYSFS_fileLength(file);
+    if (length > kMaxFileBytes) return ReadResult::kTooLarge;
     if (length >= 0) bytes.reserve(static_cast<size_t>(length) + 1);
     for (;;) {
       size_t have = bytes.size();
+      if (have > static_cast<size_t>(kMaxFileBytes)) return ReadResult::kTooLarge;
       size_t want = bytes.capacity() > have ? bytes.capacity() - have : kReadChunk;
       bytes.resize(have + want);
       PHYSFS_sint64 got = PHYSFS_readBytes(file, bytes.data() + have, want);
-      if (got < 0) return false;
+      if (got < 0) return ReadResult::kFailed;
       bytes.resize(have + static_cast<size_t>(got));
-      if (got == 0) return PHYSFS_eof(file) != 0;
+      if (got == 0) return PHYSFS_eof(file) ? ReadResult::kWhole : ReadResult::kFailed;
     }
   }
 
@@ -265,6 +303,28 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
 };
 
 }  // namespace
+
+std::vector<std::string> csDataDirectoryCandidates(const std::string& programDir,
+                                                   const char* xdgDataHome, const char* xdgDataDirs,
+                                                   const char* home) {
+  std::vector<std::string> out;
+  if (!programDir.empty()) out.push_back(programDir + kDataBelowPrefix);
+  // The XDG base directory rules: an unset or empty variable takes its default.
+  if (xdgDataHome && *xdgDataHome)
+    out.push_back(std::string(xdgDataHome) + "/" + kXdgDataName);
+  else if (home && *home)
+    out.push_back(std::string(home) + "/.local/share/" + kXdgDataName);
+  std::string dirs = xdgDataDirs && *xdgDataDirs ? xdgDataDirs : kXdgDataDirsDefault;
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t colon = std::min(dirs.find(':', start), dirs.size());
+    std::string dir = dirs.substr(start, colon - start);
+    // Relative entries are to be ignored, as the rules say.
+    if (!dir.empty() && dir[0] == '/') out.push_back(dir + "/" + kXdgDataName);
+    start = colon + 1;
+  }
+  if (!programDir.empty()) out.push_back(programDir + kDataBesideProgram);
+  return out;
+}
 
 void csRegisterVfsPlugin() {
   csPluginCatalogue::Add(kVfsClassId, [](iObjectRegistry*) { return csPtr<iBase>(new Vfs); });

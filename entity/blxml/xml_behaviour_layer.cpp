@@ -66,7 +66,8 @@ void celXmlBehaviourLayer::Report(int severity, const std::string& text) {
 void celXmlBehaviourLayer::Run(const celXmlAction& action, const celXmlBehaviourDef& def) {
   auto where = [&] { return def.file + ":" + std::to_string(action.line) + ": "; };
   if (action.kind == celXmlAction::Kind::Print) {
-    std::printf("%s\n", action.text.c_str());
+    // The text is the map's: escape what a terminal would act on.
+    std::printf("%s\n", csTerminalSafe(action.text.c_str()).c_str());
     return;
   }
   iCelPlLayer* layer = PhysicalLayer();

@@ -21,6 +21,9 @@ constexpr int kLeftButton = 1;
 constexpr const char* kFontName = "*large";  // the bold face: readable over the 3D view
 constexpr float kDefaultFontSize = 12.0f;
 constexpr float kMaxFontSize = 64.0f;
+// Offsets and sizes beyond any screen are mistakes, and would overflow the
+// pixel arithmetic.
+constexpr long kMaxPixels = 1 << 16;
 // Room around the text inside a box that fits it.
 constexpr int kPaddingX = 24;
 constexpr int kPaddingY = 10;
@@ -32,6 +35,10 @@ constexpr int kShadowAlpha = 110;
 // Captions without a box get a dark outline-like shadow instead.
 constexpr int kTextShadowOffset = 2;
 constexpr int kMaxColor = 255;
+// A button under the pointer is lit this much toward white, and one held
+// down darkened this much toward black.
+constexpr float kHoverLight = 0.25f;
+constexpr float kPressDark = 0.25f;
 
 // Decoded pictures by file content, alive for the whole run. The canvas
 // keeps one texture per image key; a key that could be reused by another
@@ -78,8 +85,12 @@ int Place(const celPcBillboard::Placement& p, int length, int size) {
 celPcBillboard::celPcBillboard(iObjectRegistry* reg)
     : celPcCommon(reg), canvas(csQueryRegistry<iGraphics2D>(reg)), fontSize(kDefaultFontSize) {
   mouseDown = csEventNameRegistry::GetID(reg, csevents::kMouseDown);
+  mouseUp = csEventNameRegistry::GetID(reg, csevents::kMouseUp);
+  mouseMove = csEventNameRegistry::GetID(reg, csevents::kMouseMove);
   if (csRef<iEventQueue> q = csQueryRegistry<iEventQueue>(reg)) {
     q->RegisterListener(this, mouseDown);
+    q->RegisterListener(this, mouseUp);
+    q->RegisterListener(this, mouseMove);
     listening = true;
   }
   if (pl) {
@@ -143,6 +154,7 @@ void celPcBillboard::Show() {
 
 void celPcBillboard::Hide() {
   visible = false;
+  hovered = pressed = false;
   if (drawing && pl) pl->RemoveCallbackEveryFrame(this, CEL_EVENT_POST);
   drawing = false;
 }
@@ -198,11 +210,19 @@ void celPcBillboard::TickEveryFrame() {
     csRect shadow{r.xmin + kShadowOffset, r.ymin + kShadowOffset, r.xmax + kShadowOffset,
                   r.ymax + kShadowOffset};
     DrawBox(shadow, canvas->FindRGB(0, 0, 0, kShadowAlpha), 0, kCornerRadius);
+    Rgb face = backgroundColor;
+    if (hovered) {
+      auto toward = [](int c, int end, float t) { return static_cast<int>(c + (end - c) * t); };
+      bool down = pressed;
+      int end = down ? 0 : kMaxColor;
+      float t = down ? kPressDark : kHoverLight;
+      face = {toward(face.r, end, t), toward(face.g, end, t), toward(face.b, end, t)};
+    }
     if (borderColor.IsSet()) {
       DrawBox(r, ToColor(borderColor), 0, kCornerRadius);
-      DrawBox(r, ToColor(backgroundColor), kBorderWidth, kCornerRadius - kBorderWidth);
+      DrawBox(r, ToColor(face), kBorderWidth, kCornerRadius - kBorderWidth);
     } else {
-      DrawBox(r, ToColor(backgroundColor), 0, kCornerRadius);
+      DrawBox(r, ToColor(face), 0, kCornerRadius);
     }
   }
   if (image)
@@ -218,16 +238,36 @@ void celPcBillboard::TickEveryFrame() {
   }
 }
 
-bool celPcBillboard::HandleEvent(iEvent& ev) {
-  if (ev.Name != mouseDown || ev.mouseButton != kLeftButton) return false;
-  if (!visible || !clickable || !entity) return false;
+bool celPcBillboard::Contains(int px, int py) {
   csRect r = GetScreenRect();
-  if (ev.mouseX < r.xmin || ev.mouseX >= r.xmax || ev.mouseY < r.ymin || ev.mouseY >= r.ymax)
+  return px >= r.xmin && px < r.xmax && py >= r.ymin && py < r.ymax;
+}
+
+bool celPcBillboard::HandleEvent(iEvent& ev) {
+  if (!visible || !clickable || !entity) {
+    hovered = pressed = false;
     return false;
+  }
+  if (ev.Name == mouseMove) {
+    hovered = Contains(ev.mouseX, ev.mouseY);
+    return false;  // every billboard follows the pointer
+  }
+  if (ev.mouseButton != kLeftButton) return false;
+  bool inside = Contains(ev.mouseX, ev.mouseY);
+  if (ev.Name == mouseDown) {
+    hovered = inside;
+    pressed = inside;
+    return inside;  // a press lands on one billboard only
+  }
+  if (ev.Name != mouseUp) return false;
+  bool act = pressed && inside;
+  pressed = false;
+  hovered = inside;
+  if (!act) return false;
   // The behaviour may remove our entity, and with it this property class.
   csRef<iCelPropertyClass> keepAlive(this);
   SendToBehaviour(kSelectMessage);
-  return true;  // a click lands on one billboard only
+  return true;
 }
 
 void celPcBillboard::DumpState(nlohmann::json& out) {
@@ -244,6 +284,7 @@ void celPcBillboard::DumpState(nlohmann::json& out) {
 bool celPcBillboard::ReadPlacement(const celData& value, Placement& out) {
   using Mode = Placement::Mode;
   if (value.type == CEL_DATA_LONG) {
+    if (value.longValue < -kMaxPixels || value.longValue > kMaxPixels) return false;
     out = {value.longValue < 0 ? Mode::FromEnd : Mode::Pixels,
            static_cast<float>(std::labs(value.longValue))};
     return true;
@@ -261,7 +302,7 @@ bool celPcBillboard::ReadPlacement(const celData& value, Placement& out) {
     out = {Mode::Percent, number};
     return true;
   }
-  if (!ReadWholeNumber(s, number)) return false;
+  if (!ReadWholeNumber(s, number) || std::fabs(number) > kMaxPixels) return false;
   out = {number < 0 ? Mode::FromEnd : Mode::Pixels, std::fabs(number)};
   return true;
 }
@@ -292,7 +333,8 @@ bool celPcBillboard::SetPropertyValue(const char* name, const celData& value) {
   if (key == "image" && isString) return SetImage(value.stringValue.c_str());
   if (key == "x") return ReadPlacement(value, x);
   if (key == "y") return ReadPlacement(value, y);
-  if ((key == "width" || key == "height") && value.type == CEL_DATA_LONG && value.longValue >= 0) {
+  if ((key == "width" || key == "height") && value.type == CEL_DATA_LONG && value.longValue >= 0 &&
+      value.longValue <= kMaxPixels) {
     (key == "width" ? width : height) = static_cast<int>(value.longValue);
     return true;
   }

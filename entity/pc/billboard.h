@@ -34,8 +34,11 @@ class celPcBillboard
 
   // Draws the billboard (post-view callback).
   void TickEveryFrame() override;
-  // Left clicks.
+  // The left button and the pointer: a button acts when the button is
+  // released over the billboard it went down on.
   bool HandleEvent(iEvent& ev) override;
+  // Whether the pointer is over this clickable billboard.
+  bool IsHovered() const { return hovered; }
 
   // Where one edge of the billboard goes along one canvas axis.
   struct Placement {
@@ -55,6 +58,7 @@ class celPcBillboard
   void Measure();
   void DrawBox(const csRect& r, int color, int inset, int radius);
   int ToColor(const Rgb& c, int alpha = 255);
+  bool Contains(int px, int py);
   static bool ReadPlacement(const celData& value, Placement& out);
   static bool ReadColor(const celData& value, Rgb& out);
 
@@ -77,4 +81,8 @@ class celPcBillboard
   bool drawing = false;    // registered for the post-view callback
   bool listening = false;  // registered for mouse events
   csEventID mouseDown = 0;
+  csEventID mouseUp = 0;
+  csEventID mouseMove = 0;
+  bool hovered = false;  // the pointer is over it
+  bool pressed = false;  // the button went down on it and is not up yet
 };

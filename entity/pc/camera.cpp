@@ -34,6 +34,8 @@ celPcDefaultCamera::celPcDefaultCamera(iObjectRegistry* reg)
       g3d(csQueryRegistry<iGraphics3D>(reg)),
       clock(csQueryRegistry<iVirtualClock>(reg)) {
   if (engine && g3d) view = csCreateView(engine, g3d);
+  csRef<iSndSysEffects> effects(csQueryRegistry<iSndSysEffects>(reg));
+  sounds = effects;
   if (pl) {
     pl->CallbackEveryFrame(this, CEL_EVENT_VIEW);
     drawing = true;
@@ -119,6 +121,9 @@ bool celPcDefaultCamera::Follow(float seconds) {
     float blend = 1.0f - std::exp(-kFollowRate * seconds);
     followEye += (wantedEye - followEye) * blend;
     followTarget += (wantedTarget - followTarget) * blend;
+    // The eye rises and sinks after a jump, but the point looked at keeps
+    // the character's height, so the character stays in the picture.
+    followTarget.y = wantedTarget.y;
   }
   snap = false;
   target = followTarget;
@@ -138,6 +143,7 @@ void celPcDefaultCamera::TickEveryFrame() {
     camera->SetSector(sector);
     camera->SetPosition(eye);
     camera->LookAt(target);
+    if (sounds) sounds->SetListener(eye, target - eye, csVector3(0, 1, 0));
   } else if (camera->GetSector() != sector) {
     camera->SetSector(sector);
   }

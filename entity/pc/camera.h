@@ -7,6 +7,7 @@
 #include "engine/api/collide.h"
 #include "engine/api/graphics.h"
 #include "engine/api/scene.h"
+#include "engine/api/sound.h"
 #include "engine/api/view.h"
 #include "entity/api/pc/camera.h"
 #include "entity/api/pc/zonemanager.h"
@@ -48,6 +49,7 @@ class celPcDefaultCamera
   csRef<iEngine> engine;
   csRef<iGraphics3D> g3d;
   csRef<iVirtualClock> clock;
+  csWeakRef<iSndSysEffects> sounds;  // heard from where the camera is
   csRef<iView> view;
   csWeakRef<iPcZoneManager> zoneManager;  // a sibling's or the world's
   csWeakRef<iSector> sector;              // cleared when its region goes

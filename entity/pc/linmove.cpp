@@ -80,9 +80,18 @@ bool celPcLinearMovement::InitCD(const csVector3& body, const csVector3& legs,
   mover->SetGravity(gravity);
   Pull();
   state.feet = position;
+  Settle();
+  return mover->IsValid();
+}
+
+void celPcLinearMovement::Settle() {
   state.verticalSpeed = 0;
   state.onGround = false;
-  return mover->IsValid();
+  if (!mover || !Mesh() || pendingPlacement) return;
+  if (mover->Place(state, Mesh()) && !(state.feet == position)) {
+    position = state.feet;
+    Push();
+  }
 }
 
 // ---- Placement --------------------------------------------------------------------
@@ -129,9 +138,8 @@ void celPcLinearMovement::SetPosition(const csVector3& pos, float yrot, iSector*
   yRotation = std::isfinite(yrot) ? yrot : 0.0f;
   sector = s;
   state.feet = pos;
-  state.verticalSpeed = 0;
-  state.onGround = false;
   Push();
+  Settle();
 }
 
 void celPcLinearMovement::GetLastPosition(csVector3& pos, float& yrot, iSector*& s) {

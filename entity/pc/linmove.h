@@ -65,6 +65,8 @@ class celPcLinearMovement
   void Pull();
   // Writes the placement to the mesh and tells the collide system.
   void Push();
+  // A character just placed stands on the ground below it, if near.
+  void Settle();
   void Turn(float seconds);
   void BindAnchor();
   void FollowAnchor();

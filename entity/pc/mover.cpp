@@ -37,6 +37,15 @@ celCharacterMover::celCharacterMover(iCollideSystem* cs, const celCharacterShape
     capsule = csRef<iCollider>(collideSystem->CreateCapsuleCollider(shape.radius, shape.height));
 }
 
+bool celCharacterMover::Place(celCharacterState& state, iMeshWrapper* self) {
+  state.verticalSpeed = 0;
+  state.onGround = false;
+  if (!capsule || !state.feet.IsFinite()) return false;
+  filter.kinds = CS_COLLIDE_ALL;
+  filter.ignoreMesh = self;
+  return SettleOnGround(state, shape.stepHeight + kSkin);
+}
+
 csVector3 celCharacterMover::Centre(const csVector3& feet) const {
   return feet + shape.shift + csVector3(0, shape.height * 0.5f, 0);
 }

@@ -60,6 +60,10 @@ class celCharacterMover {
   // mesh, whose collider does not block it. Non-finite input leaves the
   // state as it was.
   void Move(celCharacterState& state, const csVector3& velocity, float seconds, iMeshWrapper* self);
+  // Sets a character just placed down on ground within its step height
+  // below, standing and still, so it can walk and jump from its first
+  // frame. Higher up it is left to fall. True when it stands.
+  bool Place(celCharacterState& state, iMeshWrapper* self);
 
  private:
   csVector3 Centre(const csVector3& feet) const;

@@ -57,6 +57,9 @@ bool celPcZoneManager::ActivateRegion(iCelRegion* region) {
   Region* own = Own(region);
   if (!own) return false;
   if (own->IsLoaded()) return true;
+  // Its maps were reported once already; every camera pointed into the
+  // region asks again, and would report them again.
+  if (own->failed) return false;
   Unload(*own);  // what is left of a region the engine dropped
   if (!engine) engine = csQueryRegistry<iEngine>(object_reg);
   if (!loader) loader = csQueryRegistry<iLoader>(object_reg);
@@ -69,6 +72,7 @@ bool celPcZoneManager::ActivateRegion(iCelRegion* region) {
   for (const auto& map : own->maps) {
     if (!LoadMap(*own, *map)) {
       Unload(*own);
+      own->failed = true;
       return false;
     }
   }

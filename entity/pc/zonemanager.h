@@ -55,6 +55,7 @@ class celPcZoneManager : public celPcCommon<celPcZoneManager, iPcZoneManager>,
     std::string name;
     std::vector<std::unique_ptr<MapFile>> maps;
     csWeakRef<iRegion> engineRegion;  // the engine owns it
+    bool failed = false;              // a map could not be loaded; not tried again
     std::vector<std::unique_ptr<celMapEntities>> mapEntities;
   };
   struct Zone : iCelZone {

@@ -1,4 +1,6 @@
 // The program started as a player would: the first picture, help, bad input.
+#include <filesystem>
+
 #include "e2e_support.h"
 
 namespace {
@@ -46,6 +48,48 @@ TEST(StartupE2ETest, MalformedScriptNamesItsLineBeforeAnythingOpens) {
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_NE(run.output.find("line 3: unknown command 'press'"), std::string::npos) << run.output;
 }
+
+// A capture that did not reach the disk whole ends the run as a failure,
+// naming the file; a script that is no readable file is refused first.
+struct FailedRunCase {
+  const char* name;
+  const char* script;  // "@" stands for the test's folder
+  int status;
+  const char* message;
+  unsigned long padTo = 0;  // the script file grown (sparse) to this size
+};
+
+class FailedRunE2ETest : public ::testing::TestWithParam<FailedRunCase> {};
+
+TEST_P(FailedRunE2ETest, EndsNonZeroSayingWhy) {
+  TempDir dir;
+  dir.Write("plain", "a file, not a folder");
+  std::string text = GetParam().script;
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at))
+    text.replace(at, 1, dir.path);
+  std::string script = text.empty() ? dir.path : dir.Write("s.txt", text);
+  if (GetParam().padTo) std::filesystem::resize_file(script, GetParam().padTo);
+  ProgramRun run = RunProgram("--video=offscreen --mode=64x48 --fixed-step=16 --script=" + script);
+  EXPECT_EQ(run.exitStatus, GetParam().status) << run.output;
+  std::string message = GetParam().message;
+  for (size_t at = message.find('@'); at != std::string::npos; at = message.find('@', at))
+    message.replace(at, 1, dir.path);
+  EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FailedRunE2ETest,
+    ::testing::Values(
+        FailedRunCase{"ScreenshotOnAFullDisk", "0 screenshot /dev/full\n1 quit\n", 3,
+                      "cannot write '/dev/full'"},
+        FailedRunCase{"DumpOnAFullDisk", "1 dump /dev/full\n2 quit\n", 3,
+                      "cannot write '/dev/full'"},
+        FailedRunCase{"DumpWhereAFolderShouldBe", "1 dump @/plain/state.json\n2 quit\n", 3,
+                      "cannot write '@/plain/state.json'"},
+        // An empty script text stands for the folder itself as the script.
+        FailedRunCase{"ScriptIsAFolder", "", 1, "it is a folder, not a file"},
+        FailedRunCase{"ScriptTooLarge", "0 quit\n", 1, "it is larger than 16 MB", 17ul << 20}),
+    [](const ::testing::TestParamInfo<FailedRunCase>& info) { return info.param.name; });
 
 TEST(StartupE2ETest, OpenGLWithoutADisplayFailsCleanly) {
   ProgramRun run = RunProgram("--video=opengl --frames=1", "env -u DISPLAY -u WAYLAND_DISPLAY");

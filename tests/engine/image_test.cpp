@@ -1,6 +1,9 @@
 // Image reading and PNG writing: what decodes, what is refused, and that
 // pixels survive a round trip.
+#include "engine/api/image.h"
+
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,8 +11,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "engine/render/render_plugins.h"
 
 namespace {
 
@@ -55,13 +56,15 @@ TEST_F(ImageIOTest, PngRoundTripKeepsEveryPixel) {
 }
 
 TEST_F(ImageIOTest, ImageWithoutAlphaLoadsOpaque) {
-  // A 2x1 RGB BMP (24 bits per pixel, rows bottom first, padded to 4 bytes).
-  const Bytes bmp = {'B', 'M', 62,  0,   0, 0, 0, 0, 0, 0, 54, 0, 0, 0,         // file header
-                     40,  0,   0,   0,   2, 0, 0, 0, 1, 0, 0,  0, 1, 0, 24, 0,  // info header
-                     0,   0,   0,   0,   8, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0,
-                     0,   0,   0,   0,   0, 0, 0, 0,   //
-                     0,   0,   255, 255, 0, 0, 0, 0};  // BGR red, BGR blue, padding
-  csRef<iImage> image(io->Load(bmp.data(), bmp.size()));
+  // A 2x1 RGB PNG: red, blue.
+  const uint8_t rgb[] = {255, 0, 0, 0, 0, 255};
+  Bytes png;
+  auto append = [](void* out, void* data, int size) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    static_cast<Bytes*>(out)->insert(static_cast<Bytes*>(out)->end(), bytes, bytes + size);
+  };
+  ASSERT_TRUE(stbi_write_png_to_func(append, &png, 2, 1, 3, rgb, 6));
+  csRef<iImage> image(io->Load(png.data(), png.size()));
   ASSERT_TRUE(image.IsValid()) << io->GetLastError();
   ASSERT_EQ(image->GetWidth(), 2);
   ASSERT_EQ(image->GetHeight(), 1);
@@ -111,7 +114,34 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const Bytes& png) { return Bytes(png.begin(), png.begin() + 40); }},
         RefusedCase{"HugeWidth", [](const Bytes& png) { return WithHeaderSize(png, 100000, 2); }},
         RefusedCase{"HugeBoth", [](const Bytes& png) { return WithHeaderSize(png, 9000, 9000); }},
-        RefusedCase{"ZeroWidth", [](const Bytes& png) { return WithHeaderSize(png, 0, 2); }}),
+        RefusedCase{"ZeroWidth", [](const Bytes& png) { return WithHeaderSize(png, 0, 2); }},
+        // Under the side limit, over the pixel limit.
+        RefusedCase{"TooManyPixels",
+                    [](const Bytes& png) { return WithHeaderSize(png, 5000, 5000); }},
+        // Formats the data set never uses are not decoded, whatever the
+        // file's name: each decoder is more code a damaged file can reach.
+        // A 16-bit PNM once read past its buffer while converting to 8 bits.
+        RefusedCase{"SixteenBitPnm",
+                    [](const Bytes&) {
+                      std::string s = "P6\n2 1\n65535\n";
+                      Bytes b(s.begin(), s.end());
+                      b.resize(b.size() + 12, 0x7f);
+                      return b;
+                    }},
+        RefusedCase{"Bmp",
+                    [](const Bytes&) {
+                      return Bytes{'B', 'M', 62, 0, 0, 0, 0, 0, 0,   0,   54, 0, 0,  0, 40, 0,
+                                   0,   0,   2,  0, 0, 0, 1, 0, 0,   0,   1,  0, 24, 0, 0,  0,
+                                   0,   0,   8,  0, 0, 0, 0, 0, 0,   0,   0,  0, 0,  0, 0,  0,
+                                   0,   0,   0,  0, 0, 0, 0, 0, 255, 255, 0,  0, 0,  0};
+                    }},
+        // A run-length TGA claiming 65535x65535 in a few bytes.
+        RefusedCase{"Tga",
+                    [](const Bytes&) {
+                      Bytes b = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 32, 8};
+                      b.resize(146, 0xff);
+                      return b;
+                    }}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST_F(ImageIOTest, HugeImageIsRefusedForItsSize) {
@@ -128,10 +158,34 @@ TEST_F(ImageIOTest, NullDataIsRefused) {
   EXPECT_STRNE(io->GetLastError(), "");
 }
 
-TEST_F(ImageIOTest, SavingIntoAMissingDirectoryFails) {
-  EXPECT_FALSE(io->SavePNG("/nonexistent-dir/shot.png", kPattern.data(), kW, kH));
-  EXPECT_NE(std::string(io->GetLastError()).find("/nonexistent-dir/shot.png"), std::string::npos);
+// Every way a PNG can fail to reach the disk is a failure naming the file,
+// never a short file reported as written.
+struct UnwritableCase {
+  const char* name;
+  std::string (*path)();  // where to save; may set the scene up first
+};
+
+class UnwritablePngTest : public ImageIOTest,
+                          public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritablePngTest, FailsNamingTheFile) {
+  std::string path = GetParam().path();
+  EXPECT_FALSE(io->SavePNG(path.c_str(), kPattern.data(), kW, kH));
+  EXPECT_NE(std::string(io->GetLastError()).find(path), std::string::npos) << io->GetLastError();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UnwritablePngTest,
+    ::testing::Values(UnwritableCase{"MissingDirectory",
+                                     [] { return std::string("/nonexistent-dir/shot.png"); }},
+                      UnwritableCase{"FullDisk", [] { return std::string("/dev/full"); }},
+                      UnwritableCase{"FileWhereAFolderShouldBe",
+                                     [] {
+                                       std::string file = TempPath("plain_file");
+                                       std::ofstream(file) << "x";
+                                       return file + "/shot.png";
+                                     }}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
 
 TEST_F(ImageIOTest, SavingNothingFails) {
   std::string path = TempPath("empty.png");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/render_plugins.h"
+#include "engine/api/image.h"
 #include "tests/engine/render3d_env.h"
 
 inline std::string Base64(const std::vector<uint8_t>& bytes) {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/api/image.h"
 #include "engine/loader/terrain_builder.h"
-#include "engine/render/render_plugins.h"
 #include "engine/scene/render_mesh.h"
 #include "tests/engine/scene_env.h"
 

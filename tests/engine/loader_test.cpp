@@ -13,6 +13,13 @@ namespace {
 
 constexpr float kEps = 1e-4f;
 
+// `json` with its buffer read from the file `uri` instead of inline.
+std::string WithBufferUri(std::string json, const std::string& uri) {
+  size_t from = json.find("data:application");
+  size_t to = json.find('"', from);
+  return json.replace(from, to - from, uri);
+}
+
 class LoaderTest : public ::testing::Test {
  protected:
   LoaderTest() {
@@ -21,6 +28,8 @@ class LoaderTest : public ::testing::Test {
     data.WritePng("level/textures/ramp.png", 5, 5, [](int x, int) { return x * 255 / 4; });
     data.Write("level/meshes/tri.gltf", TriangleGltf());
     data.Write("level/meshes/broken.gltf", "{ this is not json");
+    data.Write("level/meshes/escape.gltf", WithBufferUri(TriangleGltf(), "../../secret.bin"));
+    data.Write("level/meshes/loop.gltf", TriangleGltf("\"children\": [0, 0]"));
     data.Write("secret.gltf", TriangleGltf());
   }
   // Loads `text` as /this/level/<name> into a region of that name.
@@ -218,6 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"model outside the directory", nullptr,
                 R"(<mesh name="m" file="../secret.gltf" pos="0 0 0"/>)", 6,
                 "may not step out of its directory"},
+        // tinygltf once said only "File not found" here.
+        BadCase{"model whose buffer leaves the data set", nullptr,
+                R"(<mesh name="m" file="meshes/escape.gltf" pos="0 0 0"/>)", 6,
+                "may not step out of its directory"},
         BadCase{"absolute model path", nullptr,
                 R"(<mesh name="m" file="/this/secret.gltf" pos="0 0 0"/>)", 6,
                 "must be relative to the map's directory"},
@@ -255,6 +268,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown blend mode", R"(<material name="m" blend="glow"/>)", nullptr, 3,
                 "is not opaque, alpha or add"},
         BadCase{"nameless sector", "<sector/>", nullptr, 3, "needs the attribute 'name'"}));
+
+TEST_F(LoaderTest, ABadFileIsReportedOnceHoweverOftenItIsUsed) {
+  EXPECT_TRUE(Load("props", R"(<world>
+  <texture name="gone" file="textures/none.png"/>
+  <material name="m" texture="gone"/>
+  <sector name="S">
+    <mesh name="a" file="meshes/broken.gltf" pos="0 0 0"/>
+    <mesh name="b" file="meshes/broken.gltf" pos="1 0 0" scale="2"/>
+    <mesh name="c" file="meshes/broken.gltf" pos="2 0 0" scale="3" material="m"/>
+    <mesh name="d" file="meshes/loop.gltf" pos="3 0 0"/>
+    <mesh name="e" file="meshes/loop.gltf" pos="4 0 0" scale="2" material="m"/>
+  </sector>
+</world>)"));
+  int broken = 0, loop = 0, texture = 0;
+  for (const csReportRecord& r : Log().records) {
+    broken += r.text.find("broken.gltf") != std::string::npos;
+    loop += r.text.find("loop.gltf") != std::string::npos;
+    texture +=
+        r.text.find("gone") != std::string::npos || r.text.find("none.png") != std::string::npos;
+  }
+  EXPECT_EQ(broken, 1) << Log().AllText();
+  EXPECT_EQ(loop, 1) << Log().AllText();  // loads, with one warning
+  EXPECT_EQ(texture, 1) << Log().AllText();
+  // What used the missing texture is built without it.
+  EXPECT_NE(region->FindMesh("e"), nullptr);
+}
 
 TEST_F(LoaderTest, ASecondSectorOfTheSameNameIsSkippedWithItsContents) {
   EXPECT_TRUE(Load("twice", R"(<world>

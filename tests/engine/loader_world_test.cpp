@@ -95,15 +95,16 @@ TEST_F(LevelMap, TheStartStandsOnGentleGroundNearTheMiddle) {
   }
 }
 
-TEST_F(LevelMap, TheValleyIsAbout240UnitsAcross) {
+// The 240-unit valley with its ring of cliffs 16 units deep.
+TEST_F(LevelMap, TheValleyAndItsCliffsAreAbout272UnitsAcross) {
   csBox3 all;
   for (size_t i = 0; i < sector->GetMeshCount(); ++i) {
     csBox3 b = sector->GetMesh(i)->GetWorldBoundingBox();
     all.AddBoundingVertex(b.Min());
     all.AddBoundingVertex(b.Max());
   }
-  EXPECT_NEAR(all.GetSize().x, 240, 10);
-  EXPECT_NEAR(all.GetSize().z, 240, 10);
+  EXPECT_NEAR(all.GetSize().x, 272, 10);
+  EXPECT_NEAR(all.GetSize().z, 272, 10);
 }
 
 TEST(MenuMap, HasItsStartPositionAndALitScene) {

@@ -20,21 +20,28 @@ TEST(ScriptTest, ParsesEveryCommandSortedByFrame) {
                     "5 key up escape\n"
                     "7 click 10 20\n"
                     "8 dump state.json\n"
-                    "9 quit\n",
+                    "9 quit\n"
+                    "7 move 30 40\n"
+                    "1 mark\n",
                     cmds, error))
       << error;
-  ASSERT_EQ(cmds.size(), 6u);
+  ASSERT_EQ(cmds.size(), 8u);
   EXPECT_EQ(cmds[0].kind, csScriptCommand::Screenshot);
   EXPECT_EQ(cmds[0].path, "out.png");
-  EXPECT_EQ(cmds[1].kind, csScriptCommand::KeyDown);
-  EXPECT_EQ(cmds[1].key, CSKEY_UP);
-  EXPECT_EQ(cmds[2].kind, csScriptCommand::KeyUp) << "same frame keeps the file's order";
-  EXPECT_EQ(cmds[2].key, CSKEY_ESC);
-  EXPECT_EQ(cmds[3].x, 10);
-  EXPECT_EQ(cmds[3].y, 20);
-  EXPECT_EQ(cmds[4].kind, csScriptCommand::Dump);
-  EXPECT_EQ(cmds[5].kind, csScriptCommand::Quit);
-  EXPECT_EQ(cmds[5].frame, 9u);
+  EXPECT_EQ(cmds[1].kind, csScriptCommand::Mark);
+  EXPECT_EQ(cmds[1].frame, 1u);
+  EXPECT_EQ(cmds[2].kind, csScriptCommand::KeyDown);
+  EXPECT_EQ(cmds[2].key, CSKEY_UP);
+  EXPECT_EQ(cmds[3].kind, csScriptCommand::KeyUp) << "same frame keeps the file's order";
+  EXPECT_EQ(cmds[3].key, CSKEY_ESC);
+  EXPECT_EQ(cmds[4].x, 10);
+  EXPECT_EQ(cmds[4].y, 20);
+  EXPECT_EQ(cmds[5].kind, csScriptCommand::Move);
+  EXPECT_EQ(cmds[5].x, 30);
+  EXPECT_EQ(cmds[5].y, 40);
+  EXPECT_EQ(cmds[6].kind, csScriptCommand::Dump);
+  EXPECT_EQ(cmds[7].kind, csScriptCommand::Quit);
+  EXPECT_EQ(cmds[7].frame, 9u);
 }
 
 struct BadLine {
@@ -64,17 +71,31 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"1 key down\n", "line 1: usage: <frame> key down|up <name>"},
                     BadLine{"1 click 10\n", "line 1: usage: <frame> click <x> <y>"},
                     BadLine{"1 click 10 -4\n", "line 1: click needs two pixel coordinates"},
+                    BadLine{"1 move 10\n", "line 1: usage: <frame> move <x> <y>"},
+                    BadLine{"1 move x 4\n", "line 1: move needs two pixel coordinates"},
                     BadLine{"1 screenshot\n", "line 1: usage: <frame> screenshot <path.png>"},
                     BadLine{"1 quit now\n", "line 1: usage: <frame> quit"},
+                    BadLine{"1 mark here\n", "line 1: usage: <frame> mark"},
                     BadLine{"99999999999999999999999 quit\n",
                             "line 1: frame number expected, found '99999999999999999999999'"}));
 
 TEST(OptionsTest, ReadsEveryOption) {
-  const char* argv[] = {"kelvox",          "--video=offscreen", "--mode=640x480", "--fullscreen",
-                        "--fixed-step=16", "--frames=30",       "--script=s.txt", "--data-dir=/"};
+  const char* argv[] = {"kelvox",
+                        "--video=offscreen",
+                        "--mode=640x480",
+                        "--fullscreen",
+                        "--fixed-step=16",
+                        "--frames=30",
+                        "--script",
+                        "s.txt",
+                        "--data-dir=/",
+                        "--version",
+                        "--pause-on-focus-loss"};
   csFrameworkOptions opts;
   std::string error;
-  ASSERT_TRUE(csParseFrameworkOptions(8, argv, opts, error)) << error;
+  ASSERT_TRUE(csParseFrameworkOptions(11, argv, opts, error)) << error;
+  EXPECT_TRUE(opts.version);
+  EXPECT_TRUE(opts.pauseOnFocusLoss);
   EXPECT_EQ(opts.video, "offscreen");
   EXPECT_EQ(opts.width, 640);
   EXPECT_EQ(opts.height, 480);
@@ -110,6 +131,20 @@ INSTANTIATE_TEST_SUITE_P(Values, BadOptionTest,
                                          "--fixed-step=0", "--fixed-step=abc", "--fixed-step=5000",
                                          "--frames=0", "--frames=-3",
                                          "--data-dir=/nonexistent/kelvox", "--fullscreen=maybe",
-                                         "--unknown", "stray"));
+                                         "--unknown", "stray", "--data-dir", "--version=2"));
+
+TEST(OptionsTest, AValueMayFollowAfterASpace) {
+  const char* argv[] = {"kelvox",  "--data-dir",   "/",        "--mode",
+                        "800x600", "--fullscreen", "--frames", "5"};
+  std::vector<std::string> joined = csJoinOptionValues(8, argv);
+  EXPECT_EQ(joined, (std::vector<std::string>{"kelvox", "--data-dir=/", "--mode=800x600",
+                                              "--fullscreen", "--frames=5"}));
+  csFrameworkOptions opts;
+  std::string error;
+  ASSERT_TRUE(csParseFrameworkOptions(8, argv, opts, error)) << error;
+  EXPECT_EQ(opts.dataDir, "/");
+  EXPECT_EQ(opts.width, 800);
+  EXPECT_EQ(opts.frames, 5u);
+}
 
 }  // namespace

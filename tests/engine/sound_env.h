@@ -103,12 +103,14 @@ class ReportLog : public scfImplementation<ReportLog, iReporterListener> {
 
 class SoundEnvironment {
  public:
-  explicit SoundEnvironment(const fs::path& dataDir) {
+  // `options` go on the command line after the data directory.
+  explicit SoundEnvironment(const fs::path& dataDir, const std::vector<std::string>& options = {}) {
     csRegisterEnginePlugins();
     registry = csCreateObjectRegistry();
     std::string dataOption = "--data-dir=" + dataDir.string();
-    const char* argv[] = {"kelvox", dataOption.c_str()};
-    csRef<iCommandLineParser> cmdline(csCreateCommandLineParser(2, argv));
+    std::vector<const char*> argv = {"kelvox", dataOption.c_str()};
+    for (const std::string& option : options) argv.push_back(option.c_str());
+    csRef<iCommandLineParser> cmdline(csCreateCommandLineParser(int(argv.size()), argv.data()));
     registry->Register(cmdline, "iCommandLineParser");
     queue = csCreateEventQueue(registry);
     registry->Register(queue, "iEventQueue");

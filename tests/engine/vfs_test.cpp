@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <physfs.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -304,6 +305,78 @@ INSTANTIATE_TEST_SUITE_P(Syntax, VfsMountTest,
                                            MountCase{"plain_relative", "outside/../data", "."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the "cel" mount of the folder the game starts in ---------------------------
+
+// Start-up mounts the current folder at /cel as the game does, for billboard
+// images; nothing reached through it may leave that folder.
+struct CelCase {
+  const char* name;
+  const char* path;  // kRootToken stands for the temporary directory
+  bool reads;
+};
+
+class VfsCelMountTest : public VfsTest, public ::testing::WithParamInterface<CelCase> {};
+
+TEST_P(VfsCelMountTest, ReadsOnlyInsideTheCurrentFolder) {
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  {
+    ScopedCurrentDir cwd(data);
+    ASSERT_TRUE(vfs->Mount("cel", "$.$/")) << vfs->GetLastError();
+  }
+  std::string path = Resolve(GetParam().path);
+  csRef<iDataBuffer> buffer(vfs->ReadFile(path.c_str()));
+  if (GetParam().reads) {
+    ASSERT_TRUE(buffer) << vfs->GetLastError();
+    EXPECT_EQ(Content(buffer), DataFiles().at("level/world"));
+    return;
+  }
+  EXPECT_FALSE(buffer) << "read: " << Content(buffer);
+  EXPECT_NE(std::string(vfs->GetLastError()).find(path), std::string::npos) << vfs->GetLastError();
+  EXPECT_FALSE(vfs->Exists(path.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, VfsCelMountTest,
+    ::testing::Values(CelCase{"inside", "/cel/level/world", true},
+                      CelCase{"inside_with_dots", "/cel/./level//world", true},
+                      CelCase{"parent_out", "/cel/../outside/secret.txt", false},
+                      CelCase{"parent_deep", "/cel/level/../../outside/secret.txt", false},
+                      CelCase{"parent_back_in", "/cel/level/../level/world", false},
+                      CelCase{"file_link_out", "/cel/leak", false},
+                      CelCase{"directory_link_out", "/cel/leakdir/secret.txt", false},
+                      CelCase{"host_path", "@root/outside/secret.txt", false},
+                      CelCase{"host_path_under_the_mount", "/cel/@root/outside/secret.txt", false},
+                      CelCase{"backslashes", "/cel\\..\\outside\\secret.txt", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VfsTest, AFileOverTheSizeLimitIsRefusedUnread) {
+  UseDataDirOption();
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  // Sparse: 65 MB that take no room on the disk.
+  WriteFile(data / "huge.png", "");
+  fs::resize_file(data / "huge.png", 65u << 20);
+  csRef<iDataBuffer> buffer(vfs->ReadFile("/this/huge.png"));
+  EXPECT_FALSE(buffer);
+  EXPECT_NE(std::string(vfs->GetLastError()).find("'/this/huge.png': it is larger than 64 MB"),
+            std::string::npos)
+      << vfs->GetLastError();
+}
+
+TEST_F(VfsTest, AFileThatIsThereButUnreadableIsNotCalledMissing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  UseDataDirOption();
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  fs::permissions(data / "level", fs::perms::none);
+  csRef<iDataBuffer> buffer(vfs->ReadFile("/this/level/world"));
+  fs::permissions(data / "level", fs::perms::owner_all);
+  EXPECT_FALSE(buffer);
+  EXPECT_EQ(std::string(vfs->GetLastError()).find("no such file"), std::string::npos)
+      << vfs->GetLastError();
+}
+
 TEST_F(VfsTest, MountFailuresNameTheDirectory) {
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);
@@ -366,6 +439,80 @@ TEST_F(VfsTest, DataDirOptionWinsOverDataBesideTheProgram) {
   ASSERT_TRUE(secret) << vfs->GetLastError();
   EXPECT_EQ(Content(secret), kSecret);
   EXPECT_FALSE(vfs->Exists("/this/level/world"));
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name(name) {
+    if (const char* old = getenv(name)) saved = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (saved)
+      setenv(name, saved->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+
+ private:
+  const char* name;
+  std::optional<std::string> saved;
+};
+
+// Where the data set is found without --data-dir: each row lays out some of
+// the places (relative to the test's root; the program lives in prefix/bin)
+// and names the one that must be mounted.
+struct DataSearchCase {
+  const char* label;
+  std::vector<const char*> present;
+  const char* chosen;
+};
+
+class DataSearchTest : public VfsTest, public testing::WithParamInterface<DataSearchCase> {};
+
+TEST_P(DataSearchTest, MountsTheFirstPlaceInOrder) {
+  for (const char* dir : GetParam().present) WriteFile(root / dir / "which", dir);
+  ScopedEnv home("XDG_DATA_HOME", (root / "home").string());
+  ScopedEnv dirs("XDG_DATA_DIRS",
+                 (root / "system1").string() + ":relative:" + (root / "system2").string());
+  csRef<iCommandLineParser> cmdline;
+  cmdline.AttachNew(csPtr<iCommandLineParser>(
+      new FakeCommandLine((root / "prefix" / "bin").string() + "/", std::nullopt)));
+  registry->Register(cmdline, "iCommandLineParser");
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  csRef<iDataBuffer> which(vfs->ReadFile("/this/which"));
+  ASSERT_TRUE(which) << vfs->GetLastError();
+  EXPECT_EQ(Content(which), GetParam().chosen);
+  EXPECT_EQ(vfs->GetRealPath("/this"), fs::canonical(root / GetParam().chosen).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DataSearchTest,
+    testing::Values(
+        DataSearchCase{"InstalledBeforeXdgAndBuildTree",
+                       {"prefix/share/kelvox", "home/kelvox", "prefix/bin/data"},
+                       "prefix/share/kelvox"},
+        DataSearchCase{"XdgHomeBeforeXdgDirs", {"home/kelvox", "system1/kelvox"}, "home/kelvox"},
+        DataSearchCase{
+            "XdgDirsInTheirOrder", {"system2/kelvox", "system1/kelvox"}, "system1/kelvox"},
+        DataSearchCase{
+            "XdgBeforeBuildTree", {"system2/kelvox", "prefix/bin/data"}, "system2/kelvox"},
+        DataSearchCase{"BuildTreeLast", {"prefix/bin/data"}, "prefix/bin/data"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(VfsTest, NoDataFoundLeavesThisEmptyWithoutAReport) {
+  ScopedEnv home("XDG_DATA_HOME", (root / "home").string());
+  ScopedEnv dirs("XDG_DATA_DIRS", (root / "system").string());
+  csRef<iCommandLineParser> cmdline;
+  cmdline.AttachNew(csPtr<iCommandLineParser>(
+      new FakeCommandLine((root / "prefix" / "bin").string() + "/", std::nullopt)));
+  registry->Register(cmdline, "iCommandLineParser");
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  EXPECT_EQ(vfs->GetRealPath("/this"), "");
+  EXPECT_TRUE(log->entries.empty()) << "the application says what it misses";
 }
 
 TEST_F(VfsTest, InitialisesWithoutCommandLine) {

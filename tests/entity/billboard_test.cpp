@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "entity/pc/billboard.h"
 #include "tests/entity/zone_env.h"
 
 namespace {
@@ -41,15 +42,21 @@ class BillboardTest : public ::testing::Test {
     billboard = scfQueryInterface<iPcBillboard>(board);
   }
 
-  // A left click (or another button) at a canvas pixel.
-  void Click(int x, int y, int button = 1) {
+  // A mouse event at a canvas pixel: button down, up, or the pointer moving.
+  void Mouse(const char* name, int x, int y, int button = 1) {
     iEvent ev;
-    ev.Name = csEventNameRegistry::GetID(env.reg, csevents::kMouseDown);
+    ev.Name = csEventNameRegistry::GetID(env.reg, name);
     ev.mouseX = x;
     ev.mouseY = y;
     ev.mouseButton = button;
     env.queue->Dispatch(ev);
   }
+  // A left click (or another button's): down and up at a canvas pixel.
+  void Click(int x, int y, int button = 1) {
+    Mouse(csevents::kMouseDown, x, y, button);
+    Mouse(csevents::kMouseUp, x, y, button);
+  }
+  bool Hovered() { return dynamic_cast<celPcBillboard*>(board)->IsHovered(); }
   nlohmann::json Dump() {
     nlohmann::json out;
     board->DumpState(out);
@@ -129,6 +136,58 @@ INSTANTIATE_TEST_SUITE_P(Clicks, BillboardClickTest,
                          [](const ::testing::TestParamInfo<ClickCase>& info) {
                            return info.param.label;
                          });
+
+// A press and release (with the pointer's way between them) on a billboard
+// at (100, 50) sized 200x40: it acts on a release over it, and only when the
+// press was on it too, as buttons do.
+struct PressCase {
+  const char* label;
+  std::vector<std::pair<const char*, std::pair<int, int>>> events;
+  bool selects;
+};
+
+class BillboardPressTest : public BillboardTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(BillboardPressTest, ActsOnAReleaseOverTheBillboardPressed) {
+  billboard->SetPosition(100, 50);
+  billboard->SetSize(200, 40);
+  for (const auto& [name, at] : GetParam().events) {
+    Mouse(name, at.first, at.second);
+    if (std::string(name) == csevents::kMouseDown) {
+      EXPECT_EQ(behaviour->Count("pcbillboard_select"), 0) << "nothing happens on the press";
+    }
+  }
+  EXPECT_EQ(behaviour->Count("pcbillboard_select"), GetParam().selects ? 1 : 0);
+}
+
+constexpr const char* kDown = csevents::kMouseDown;
+constexpr const char* kUp = csevents::kMouseUp;
+constexpr const char* kMove = csevents::kMouseMove;
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, BillboardPressTest,
+    ::testing::Values(
+        PressCase{"ReleasedElsewhereOnIt", {{kDown, {120, 60}}, {kUp, {280, 80}}}, true},
+        PressCase{"ReleasedOutside", {{kDown, {120, 60}}, {kUp, {400, 60}}}, false},
+        PressCase{"PressedOutside", {{kDown, {400, 60}}, {kUp, {120, 60}}}, false},
+        PressCase{"DraggedOutAndBack",
+                  {{kDown, {120, 60}}, {kMove, {400, 60}}, {kMove, {150, 60}}, {kUp, {150, 60}}},
+                  true},
+        PressCase{"PressOnlyOnce", {{kDown, {120, 60}}, {kUp, {120, 60}}, {kUp, {120, 60}}}, true}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return info.param.label; });
+
+TEST_F(BillboardTest, ShowsWhenThePointerIsOverIt) {
+  billboard->SetPosition(100, 50);
+  billboard->SetSize(200, 40);
+  EXPECT_FALSE(Hovered());
+  Mouse(kMove, 150, 60);
+  EXPECT_TRUE(Hovered());
+  Mouse(kMove, 150, 200);
+  EXPECT_FALSE(Hovered());
+  billboard->SetClickable(false);
+  Mouse(kMove, 150, 60);
+  EXPECT_FALSE(Hovered()) << "a caption is no button";
+}
 
 TEST_F(BillboardTest, HiddenOrUnclickableBillboardsIgnoreClicks) {
   billboard->SetPosition(0, 0);
@@ -223,6 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSetting{"ColourOutOfRange", "bgcolor", Text("300,0,0")},
                       BadSetting{"ColourWithTail", "bordercolor", Text("1,2,3,4")},
                       BadSetting{"NegativeWidth", "width", Long(-5)},
+                      BadSetting{"HugeWidth", "width", Long(3000000000L)},
+                      BadSetting{"PlaceFarBeyondAnyScreen", "y", Long(-2049638230412172403L)},
+                      BadSetting{"PlaceAsTextBeyondAnyScreen", "x", Text("99999999999")},
                       BadSetting{"ZeroFont", "fontsize", Long(0)},
                       BadSetting{"HugeFont", "fontsize", Long(1000)},
                       BadSetting{"ClickableAsNumber", "clickable", Long(1)},

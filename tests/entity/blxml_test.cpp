@@ -80,14 +80,15 @@ TEST_F(BlxmlTest, PrintActionWritesItsLineToStandardOutputInOrder) {
       <on message="hello">
         <print text="first &amp; foremost"/>
         <print text=""/>
-        <print text="last"/>
+        <print text="last&#x1b;[2J"/>
       </on>
     </behaviour>
     <entity name="talker" behaviour="talker"/>
   )");
   testing::internal::CaptureStdout();
   celSendMessage(env.pl, env.pl->FindEntity("talker"), "hello", nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "first & foremost\n\nlast\n");
+  // Control characters (here a clear-screen sequence) come out escaped.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "first & foremost\n\nlast\\x1b[2J\n");
 }
 
 TEST_F(BlxmlTest, ActionsOnAMissingEntityAreReportedAndTheRestStillRun) {

@@ -165,6 +165,34 @@ TEST_F(CameraTest, GlidesAfterTheCharacterInsteadOfJumping) {
   EXPECT_NEAR(Own()->GetEye().x - before.x, 5, 1e-4f) << "the eyes of the character never lag";
 }
 
+// A jump (up 2.5 units and down again in about a second) and the landing:
+// the eye rises and sinks after the character, but the character's chest
+// stays near the middle of the picture, never off its bottom.
+TEST_F(CameraTest, AJumpKeepsTheCharacterInTheMiddleOfThePicture) {
+  constexpr float kLaunch = 10.0f, kGravity = 19.6f, kStep = 0.016f, kChest = 0.9f;
+  constexpr float kMaxOffCentre = 0.1f;  // radians, about a sixth of the view's height
+  Enter(kFlatMap);
+  env.Frames(kFramesToSettle);
+  csVector3 feet = move->GetPosition();
+  float worst = 0, highestEye = 0, eyeBefore = Own()->GetEye().y;
+  for (int frame = 1; frame <= 150; ++frame) {
+    float t = frame * kStep;
+    float height = std::fmax(0.0f, kLaunch * t - kGravity * t * t / 2);
+    move->SetPosition(feet + csVector3(0, height, 0), 0, move->GetSector());
+    env.Frame();
+    csVector3 eye = Own()->GetEye();
+    csVector3 look = Own()->GetTarget() - eye;
+    csVector3 chest = move->GetPosition() + csVector3(0, kChest, 0) - eye;
+    float pitchLook = std::asin(look.y / look.Norm());
+    float pitchChest = std::asin(chest.y / chest.Norm());
+    worst = std::fmax(worst, std::fabs(pitchChest - pitchLook));
+    highestEye = std::fmax(highestEye, eye.y);
+  }
+  EXPECT_LT(worst, kMaxOffCentre);
+  EXPECT_GT(highestEye, eyeBefore + 0.5f) << "the eye rises with the jump";
+  EXPECT_LT(highestEye, eyeBefore + 2.5f) << "but glides, not the whole height at once";
+}
+
 class CameraHillTest : public CameraTest,
                        public ::testing::WithParamInterface<iPcDefaultCamera::CameraMode> {};
 

@@ -52,7 +52,7 @@ class WorldEnvironment : public EntityEnvironment {
  public:
   static constexpr const char* kMount = "/test";
 
-  WorldEnvironment() {
+  explicit WorldEnvironment(const char* mode = nullptr) : EntityEnvironment(16, mode) {
     static int made = 0;
     dir = std::filesystem::temp_directory_path() /
           ("kelvox_world_" + std::to_string(getpid()) + "_" + std::to_string(made++));

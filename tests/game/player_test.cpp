@@ -158,4 +158,38 @@ TEST(PlayerTest, JumpLocksForOneSecondAndCameraAndShotRespond) {
   EXPECT_TRUE(Has(afterShot, "shoot"));
 }
 
+// A character is set on the ground where it is placed, so a jump in the
+// first frames of a level leaves the ground like any later one.
+class EarlyJumpTest : public testing::TestWithParam<int> {};
+
+TEST_P(EarlyJumpTest, LeavesTheGround) {
+  const unsigned long jumpFrame = kFirstLevelFrame + GetParam();
+  float startY = 0, peak = -1e9f;
+  bool standingAtStart = false;
+  RunGame([&](MainAppTestAccess& app, unsigned long frame) {
+    if (frame == kFrameStartLevel) app.Send("menu", "enter_game");
+    if (frame < kFirstLevelFrame) return true;
+    PlayerView v = Look(app);
+    if (frame == kFirstLevelFrame) {
+      csRef<iPcLinearMovement> move(
+          celQueryPropertyClassEntity<iPcLinearMovement>(app.PlayerEntity()));
+      standingAtStart = move && move->IsOnGround();
+      startY = v.position.y;
+    }
+    if (frame == jumpFrame) {
+      app.Key('d', true);
+      app.Key('d', false);
+    }
+    if (frame > jumpFrame) peak = std::max(peak, v.position.y);
+    return frame < jumpFrame + 40;
+  });
+  EXPECT_TRUE(standingAtStart) << "placed on the ground, not above it";
+  EXPECT_GT(peak - startY, 1.0f) << "the jump leaves the ground";
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstFramesOfALevel, EarlyJumpTest, testing::Values(0, 1),
+                         [](const auto& info) {
+                           return "LevelFrame" + std::to_string(info.param);
+                         });
+
 }  // namespace

@@ -1,15 +1,87 @@
 // Start-up of the program: the plug-in request, the factories and the exit
 // statuses of each failure.
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/app/options.h"
 #include "game_harness.h"
 
 namespace {
 
-TEST(StartupTest, HelpPrintsTheOptionsAndExitsZero) {
-  GameRunResult run = RunGame(nullptr, {"--help"});
+class HelpTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(HelpTest, SaysWhatTheGameIsAndListsEveryOptionAndTheControls) {
+  GameRunResult run = RunGame(nullptr, {GetParam()});
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_NE(run.output.find("--video=opengl|offscreen|null"), std::string::npos);
   EXPECT_EQ(run.frames, 0u) << "help must not enter the run loop";
+  EXPECT_EQ(run.output.rfind("KELVOX ", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("3D action game"), std::string::npos);
+  EXPECT_NE(run.output.find("--video=opengl|offscreen|null"), std::string::npos);
+  for (const csOptionRow& row : csFrameworkOptionTable())
+    EXPECT_NE(run.output.find(std::string("\n  ") + row.name), std::string::npos) << row.name;
+  size_t controls = run.output.find("\nControls:\n");
+  ASSERT_NE(controls, std::string::npos) << run.output;
+  for (const char* key : {"Escape", "Return", "Up, Down", "Left, Right", "S ", "D ", "A "})
+    EXPECT_NE(run.output.find(std::string("\n  ") + key, controls), std::string::npos) << key;
 }
+
+INSTANTIATE_TEST_SUITE_P(LongAndShort, HelpTest, testing::Values("--help", "-h"),
+                         [](const auto& info) { return info.index ? "Short" : "Long"; });
+
+TEST(StartupTest, VersionPrintsOneLineAndOpensNothing) {
+  GameRunResult run = RunGame(nullptr, {"--version"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.frames, 0u);
+  ASSERT_EQ(run.output.rfind("kelvox ", 0), 0u) << run.output;
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(run.output[7]))) << run.output;
+  EXPECT_EQ(CountOf(run.output, "\n"), 1) << run.output;
+}
+
+// A folder that is not the game's data set: a plain file, or a folder
+// without the menu map (as when --data-dir names the repository, not data/).
+struct NotTheData {
+  NotTheData() {
+    char tmpl[] = "/tmp/kelvox-nodata-XXXXXX";
+    dir = mkdtemp(tmpl);
+    std::filesystem::create_directory(dir + "/level");
+    std::ofstream(dir + "/level/world") << "<world/>";
+    file = dir + "/level/world";
+  }
+  ~NotTheData() { std::filesystem::remove_all(dir); }
+  std::string dir, file;
+};
+
+struct DataDirCase {
+  const char* label;
+  bool aFile;     // name the file instead of the folder
+  bool separate;  // "--data-dir DIR" instead of "--data-dir=DIR"
+};
+
+class WrongDataDirTest : public testing::TestWithParam<DataDirCase> {};
+
+TEST_P(WrongDataDirTest, GivesOneMessageNamingTheFolderAndTheOption) {
+  NotTheData data;
+  const std::string& named = GetParam().aFile ? data.file : data.dir;
+  std::vector<std::string> args = GetParam().separate
+                                      ? std::vector<std::string>{"--data-dir", named}
+                                      : std::vector<std::string>{"--data-dir=" + named};
+  GameRunResult run = RunGame(nullptr, args);
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_EQ(run.frames, 0u);
+  EXPECT_EQ(CountOf(run.output, "\n"), 1) << "one message, not a cascade: " << run.output;
+  EXPECT_NE(run.output.find("'" + named + "'"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("--data-dir=DIR"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WrongDataDirTest,
+                         testing::Values(DataDirCase{"FolderWithoutMenu", false, false},
+                                         DataDirCase{"FolderWithoutMenuAfterASpace", false, true},
+                                         DataDirCase{"AFile", true, false},
+                                         DataDirCase{"AFileAfterASpace", true, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(StartupTest, MissingPluginFailsInitialisationWithStatusOne) {
   csPluginCatalogue::Hide("crystalspace.sndsys.element.loader");

@@ -1,4 +1,8 @@
 // The game state machine, driven through the real program frame by frame.
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "entity/api/pc/tooltip.h"
 #include "game_harness.h"
 #include "src/status.h"
@@ -149,6 +153,60 @@ TEST(StateMachineTest, ASecondGameStartsAtScoreZeroWithOnePlayer) {
     return true;
   });
   EXPECT_NE(run.output.find("\nscore= 5\n"), std::string::npos);
+}
+
+// A copy of the data set the test may damage while the game runs.
+struct DataCopy {
+  DataCopy() {
+    char tmpl[] = "/tmp/kelvox-data-XXXXXX";
+    dir = mkdtemp(tmpl);
+    for (const char* sub : {"level", "model"})
+      std::filesystem::copy(std::string(KELVOX_DATA_DIR) + "/" + sub, dir + "/" + sub,
+                            std::filesystem::copy_options::recursive);
+  }
+  ~DataCopy() { std::filesystem::remove_all(dir); }
+  std::string dir;
+};
+
+TEST(StateMachineTest, AMenuThatCannotBeBuiltAgainKeepsTheStateAndEscapeEndsAsAFailure) {
+  DataCopy data;
+  bool stayedInBrokenMenu = false;
+  GameRunResult run = RunGame(
+      [&](MainAppTestAccess& app, unsigned long frame) {
+        if (frame == 2) app.Send("menu", "enter_game");
+        if (frame == 4) {
+          std::filesystem::remove(data.dir + "/level/startmenu");
+          app.Key(kEscape, true);
+        }
+        if (frame == 10) {
+          stayedInBrokenMenu = std::string(app.LevelEntity()->GetName()) == "menu" &&
+                               app.Status() == STATUS_MENU &&
+                               app.Property(app.LevelEntity(), "status") == -999;
+          app.Key(kEscape, true);
+        }
+        return true;
+      },
+      {"--data-dir=" + data.dir});
+  EXPECT_EQ(CountOf(run.output, "Error loading Menu!"), 1) << run.output;
+  EXPECT_TRUE(stayedInBrokenMenu) << "the missing status is not read as 0, quit";
+  EXPECT_LT(run.frames, 15u) << "Escape ends the run";
+  EXPECT_EQ(CountOf(run.output, "\nExiting from game\n"), 1);
+  EXPECT_NE(run.exitStatus, 0) << "a run that lost its menu is no success";
+}
+
+TEST(StateMachineTest, AMissingLevelMapIsReportedOnce) {
+  DataCopy data;
+  std::filesystem::remove(data.dir + "/level/world");
+  GameRunResult run = RunGame(
+      [&](MainAppTestAccess& app, unsigned long frame) {
+        if (frame == 2) app.Send("menu", "enter_game");
+        return frame < 6;
+      },
+      {"--data-dir=" + data.dir});
+  EXPECT_EQ(CountOf(run.output, "cannot read map '/this/level/world'"), 1) << run.output;
+  EXPECT_EQ(CountOf(run.output, "ERROR [KELVOX]: Can't find region or start position in region!"),
+            1)
+      << run.output;
 }
 
 }  // namespace

@@ -27,13 +27,18 @@ class EntityEnvironment {
       "cel.pcfactory.timer",          "cel.pcfactory.spawn",     "cel.pcfactory.region",
       "cel.pcfactory.tooltip",        "cel.pcfactory.billboard"};
 
-  explicit EntityEnvironment(unsigned fixedStepMs = 16) {
-    const std::string fixedStep = "--fixed-step=" + std::to_string(fixedStepMs);
-    const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
-                          nullptr};
+  // `mode` ("WxH") sizes the null driver's canvas; null keeps its default.
+  explicit EntityEnvironment(unsigned fixedStepMs = 16, const char* mode = nullptr) {
+    std::vector<std::string> args = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR,
+                                     "--fixed-step=" + std::to_string(fixedStepMs)};
+    if (mode) args.push_back(std::string("--mode=") + mode);
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
     std::string error;
-    EXPECT_TRUE(csInitializer::SetupOptions(4, argv, error)) << error;
-    reg = csInitializer::CreateEnvironment(4, argv);
+    EXPECT_TRUE(csInitializer::SetupOptions(argc, argv.data(), error)) << error;
+    reg = csInitializer::CreateEnvironment(argc, argv.data());
     bool ok = celInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphics3d.opengl", iGraphics3D),

@@ -1,7 +1,9 @@
 // The level: a 240 x 240 valley of grass, dirt and rock under a bright
-// sky. Each of the four spawn points of the enemies is a den dug into the
-// ground, its floor just under the point and a channel leading out towards
-// the player's start, which is flat and gentle in the middle.
+// sky, closed all round by rock cliffs too steep to climb or jump. Each of
+// the four spawn points of the enemies is a den dug into the ground, its
+// floor just under the point and a channel leading out towards the
+// player's start. The ground round the start is level far enough that a
+// shot, which flies level, meets the enemies that come near.
 #include "world_map.h"
 
 #include <algorithm>
@@ -18,11 +20,14 @@
 
 namespace {
 
-constexpr float kSize = 240.0f;
+constexpr float kValleyHalf = 120.0f;  // the valley the game is played in
+constexpr float kCliffDepth = 16.0f;   // the cliffs' ring outside it
+constexpr float kCliffRise = 22.0f;    // their height over the valley's rim
+constexpr float kSize = 2 * (kValleyHalf + kCliffDepth);
 constexpr float kHalf = kSize / 2;
-constexpr int kSamples = 121;  // a sample every 2 units
+constexpr int kSamples = 137;  // a sample every 2 units
 constexpr int kColorMapSize = 512;
-constexpr float kDetailTiling = 60.0f;  // detail repeats every 4 units
+constexpr float kDetailTiling = 68.0f;  // detail repeats every 4 units
 constexpr uint32_t kSeed = 7331;
 constexpr float kPi = 3.14159265f;
 
@@ -36,8 +41,8 @@ constexpr float kRimRockSpread = 2.4f;  // radians either side of straight behin
 constexpr float kRimRockInset = 0.6f;   // in from the rim, over the wall's top
 constexpr float kRimRockMargin = 6.0f;  // none nearer the level's edge than this
 constexpr float kStartHeight = -4.0f;
-constexpr float kStartFlat = 9.0f;
-constexpr float kStartBlend = 34.0f;
+constexpr float kStartFlat = 22.0f;
+constexpr float kStartBlend = 52.0f;
 constexpr float kStartYRot = 3.14159265f;  // facing +Z, down the valley
 
 // The rough shape of the valley, before the hills: heights pulled towards
@@ -66,8 +71,12 @@ float NaturalHeight(float x, float z) {
   h += 6.5f * Fbm2(x / 70, z / 70, 4, kSeed) + 1.6f * Fbm2(x / 17, z / 17, 3, kSeed + 1);
   // Wooded hills close the valley in; higher in some places than others.
   float edge = std::max(std::fabs(x), std::fabs(z));
-  float rim = SmoothStep(92, kHalf + 4, edge);
+  float rim = SmoothStep(92, kValleyHalf + 4, std::min(edge, kValleyHalf));
   h += (7.0f + 5.0f * Fbm2(x / 40, z / 40, 2, kSeed + 2)) * rim * rim;
+  // Past the valley's edge the cliffs rise, most of it in the first few
+  // units, far steeper than anything walks up, with a ragged top.
+  float cliff = SmoothStep(kValleyHalf, kValleyHalf + 8, edge);
+  h += (kCliffRise + 6.0f * Fbm2(x / 23, z / 23, 3, kSeed + 3)) * std::sqrt(cliff);
   return h;
 }
 
@@ -161,7 +170,7 @@ bool MakeWorldMap(const std::string& levelDir, const std::string& fragmentDir, s
 
   LevelRng rng(kSeed);
   std::vector<csVector2> taken;
-  const ScatterArea inside{-kHalf + 8, kHalf - 8, -kHalf + 8, kHalf - 8};
+  const ScatterArea inside{-kValleyHalf + 8, kValleyHalf - 8, -kValleyHalf + 8, kValleyHalf - 8};
   auto treeOk = [&](float x, float z) {
     return !NearKeptClear(x, z, 12, 20) && TrackDistance(x, z) > 4 && kit.Slope(x, z) < 0.12f;
   };
@@ -201,7 +210,7 @@ bool MakeWorldMap(const std::string& levelDir, const std::string& fragmentDir, s
       float len = std::sqrt(in.x * in.x + in.y * in.y);
       csVector2 p(rim.x - in.x / len * kRimRockInset, rim.y - in.y / len * kRimRockInset);
       float scale = rng.Range(1.1f, 2.2f);
-      if (std::max(std::fabs(p.x), std::fabs(p.y)) > kHalf - kRimRockMargin) continue;
+      if (std::max(std::fabs(p.x), std::fabs(p.y)) > kValleyHalf - kRimRockMargin) continue;
       map.Add(sector, "mesh",
               {{"name", "den_rock" + std::to_string(n++)},
                {"file", asset::kRockModels[rng.Next() % 3]},

@@ -18,10 +18,13 @@ constexpr Vec3 kUp{0, 1, 0};
 constexpr Vec3 kForward{0, 0, -1};
 
 // Tessellation: the head and torso carry the silhouette, limbs need less.
-constexpr int kHeroSegments = 32;
-constexpr int kBodySegments = 24;
-constexpr int kLimbSegments = 16;
-constexpr int kSmallSegments = 12;
+// The character fills a few hundred pixels of height at most, where smooth
+// normals hide the facets; every vertex is skinned every frame.
+constexpr int kHeroSegments = 20;
+constexpr int kBodySegments = 14;
+constexpr int kLimbSegments = 10;
+constexpr int kSmallSegments = 8;
+constexpr int kCapsuleRings = 12;
 
 LatheShape lathe(Vec3 base, Vec3 tip, Profile profile, int rings, int segments,
                  Vec3 front = kForward) {
@@ -38,8 +41,8 @@ LatheShape lathe(Vec3 base, Vec3 tip, Profile profile, int rings, int segments,
 // A capsule between two points with radii at each end.
 LatheShape capsule(Vec3 base, Vec3 tip, float rBase, float rTip, int segments, float depthScale = 1,
                    Vec3 front = kForward) {
-  return lathe(base, tip, capsuleProfile(length(tip - base), rBase, rTip, depthScale), 12, segments,
-               front);
+  return lathe(base, tip, capsuleProfile(length(tip - base), rBase, rTip, depthScale),
+               kCapsuleRings, segments, front);
 }
 
 // An ellipsoid centred at `centre` with half height `halfLength` along `axis`.

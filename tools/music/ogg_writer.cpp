@@ -37,8 +37,8 @@ class Encoder {
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
 
-  bool start(int sampleRate, float quality, const OggTags& tags) {
-    if (vorbis_encode_init_vbr(&info_, 2, sampleRate, quality) != 0) return false;
+  bool start(int channels, int sampleRate, float quality, const OggTags& tags) {
+    if (vorbis_encode_init_vbr(&info_, channels, sampleRate, quality) != 0) return false;
     for (const auto& [key, value] : tags.entries)
       vorbis_comment_add_tag(&comment_, key.c_str(), value.c_str());
     vorbis_analysis_init(&dsp_, &info_);
@@ -63,13 +63,14 @@ class Encoder {
     return true;
   }
 
-  bool writeAudio(std::FILE* file, const std::vector<float>& left,
-                  const std::vector<float>& right) {
-    for (size_t at = 0; at < left.size(); at += kChunkFrames) {
-      const size_t frames = std::min<size_t>(kChunkFrames, left.size() - at);
+  // One vector per channel, all of the same length.
+  bool writeAudio(std::FILE* file, const std::vector<const std::vector<float>*>& channels) {
+    const size_t length = channels.front()->size();
+    for (size_t at = 0; at < length; at += kChunkFrames) {
+      const size_t frames = std::min<size_t>(kChunkFrames, length - at);
       float** buffer = vorbis_analysis_buffer(&dsp_, static_cast<int>(frames));
-      std::copy_n(left.begin() + static_cast<long>(at), frames, buffer[0]);
-      std::copy_n(right.begin() + static_cast<long>(at), frames, buffer[1]);
+      for (size_t c = 0; c < channels.size(); ++c)
+        std::copy_n(channels[c]->begin() + static_cast<long>(at), frames, buffer[c]);
       vorbis_analysis_wrote(&dsp_, static_cast<int>(frames));
       if (!drain(file)) return false;
     }
@@ -110,20 +111,32 @@ class Encoder {
   bool started_ = false;
 };
 
+std::string writeChannels(const std::string& path,
+                          const std::vector<const std::vector<float>*>& channels, int sampleRate,
+                          float quality, const OggTags& tags) {
+  Encoder encoder;
+  if (!encoder.start(static_cast<int>(channels.size()), sampleRate, quality, tags))
+    return "the Vorbis encoder refused its settings";
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) return "cannot open " + path + " for writing";
+  if (!encoder.writeHeaders(file.get()) || !encoder.writeAudio(file.get(), channels))
+    return "write error on " + path;
+  if (std::fclose(file.release()) != 0) return "write error on " + path;
+  return {};
+}
+
 }  // namespace
 
 std::string writeOggVorbis(const std::string& path, const std::vector<float>& left,
                            const std::vector<float>& right, int sampleRate, float quality,
                            const OggTags& tags) {
   if (left.size() != right.size()) return "the two channels differ in length";
-  Encoder encoder;
-  if (!encoder.start(sampleRate, quality, tags)) return "the Vorbis encoder refused its settings";
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return "cannot open " + path + " for writing";
-  if (!encoder.writeHeaders(file.get()) || !encoder.writeAudio(file.get(), left, right))
-    return "write error on " + path;
-  if (std::fclose(file.release()) != 0) return "write error on " + path;
-  return {};
+  return writeChannels(path, {&left, &right}, sampleRate, quality, tags);
+}
+
+std::string writeOggVorbisMono(const std::string& path, const std::vector<float>& samples,
+                               int sampleRate, float quality, const OggTags& tags) {
+  return writeChannels(path, {&samples}, sampleRate, quality, tags);
 }
 
 }  // namespace music

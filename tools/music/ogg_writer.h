@@ -1,4 +1,4 @@
-// Encodes a stereo float signal to an Ogg Vorbis file with libvorbisenc.
+// Encodes a stereo or mono float signal to an Ogg Vorbis file with libvorbisenc.
 #pragma once
 
 #include <string>
@@ -15,5 +15,9 @@ struct OggTags {
 std::string writeOggVorbis(const std::string& path, const std::vector<float>& left,
                            const std::vector<float>& right, int sampleRate, float quality,
                            const OggTags& tags);
+
+// The same for one channel (sound effects placed in the world by the game).
+std::string writeOggVorbisMono(const std::string& path, const std::vector<float>& samples,
+                               int sampleRate, float quality, const OggTags& tags);
 
 }  // namespace music

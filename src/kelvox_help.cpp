@@ -1,0 +1,39 @@
+#include "src/kelvox_help.h"
+
+#ifndef KELVOX_VERSION
+#define KELVOX_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr const char* kSummary = "a small 3D action game played from behind its character";
+constexpr const char* kDescription =
+    "KELVOX starts in a menu world. A new game leads into a level where you walk, turn, jump "
+    "and fire at enemies that spawn, hunt you and spit acid. Kills and lives are shown on "
+    "screen; when the last life is lost the game goes back to the menu.";
+
+constexpr csHelpEntry kControls[] = {
+    {"Return", "start a game (in the menu; or click NEW GAME)"},
+    {"Escape", "quit (in the menu; or click EXIT), back to the menu (in a level)"},
+    {"Up, Down", "walk forward, backward"},
+    {"Left, Right", "turn"},
+    {"S", "fire"},
+    {"D", "jump"},
+    {"A", "change the camera: behind, first person, far"},
+};
+
+}  // namespace
+
+const csApplicationHelp& KelvoxHelp() {
+  static const csApplicationHelp help = [] {
+    csApplicationHelp h;
+    h.program = "kelvox";
+    h.title = "KELVOX";
+    h.version = KELVOX_VERSION;
+    h.summary = kSummary;
+    h.description = kDescription;
+    h.controls = kControls;
+    return h;
+  }();
+  return help;
+}

@@ -1,0 +1,91 @@
+// Characters cast a soft round shadow on the ground below them: drawn by
+// the real renderer on the off-screen driver, with a caster that has a
+// character's box and no surfaces of its own, so only its shadow shows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/render3d_env.h"
+#include "tests/engine/scene_env.h"
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+const csColor4 kGrey(0.6f, 0.6f, 0.6f, 1.0f);
+
+// Skinned as far as the renderer can tell, with an empty pose: nothing of
+// it is drawn, but it stands where a character would.
+class ShadowCaster : public scfImplementation<ShadowCaster, iSkinnedMeshObject> {
+ public:
+  csBox3 GetObjectBoundingBox() override {
+    return csBox3(csVector3(-0.6f, 0, -0.6f), csVector3(0.6f, 1.8f, 0.6f));
+  }
+  const std::vector<csRenderMesh>& GetRenderMeshes() override { return none; }
+  uint32_t GetGeometryVersion() const override { return 1; }
+  void NextFrame(csTicks, iMovable*) override {}
+  iSkinnedGeometry* GetSkinnedGeometry() override { return nullptr; }
+  csBox3 GetPoseBoundingBox() override { return GetObjectBoundingBox(); }
+  const float* GetBonePalette() override { return nullptr; }
+
+ private:
+  std::vector<csRenderMesh> none;
+};
+
+struct ShadowRow {
+  std::string name;
+  csVector3 feet;  // where the caster stands; the ground is at 0
+  bool hidden;
+  bool darkensTheMiddle;
+};
+
+class BlobShadowTest : public ::testing::TestWithParam<ShadowRow> {
+ protected:
+  void SetUp() override {
+    if (!window.IsOpen()) GTEST_SKIP() << window.WhyNot();
+    iEngine* engine = window.engine;
+    sector = engine->CreateSector("Test");
+    sector->SetSun(csVector3(0, -1, 0), csColor(0.8f, 0.8f, 0.8f));
+    sector->SetAmbient(csColor(0.3f, 0.3f, 0.3f));
+    ground = csRef<iMeshWrapper>(engine->CreateMeshWrapper(
+        MakeStatic(engine, {MakeGroundMesh(50, 0, kGrey)}), "ground", sector, csVector3(0, 0, 0)));
+    iCamera* camera = window.view->GetCamera();
+    camera->SetSector(sector);
+    camera->SetPosition(csVector3(0, 6, 3));
+    camera->LookAt(csVector3(0, 0, 0));
+  }
+  // The middle of the picture: the ground right under the caster's feet.
+  int Middle() {
+    Frame f = window.Draw();
+    return f.Mean(kW / 2 - 4, kH / 2 - 4, kW / 2 + 4, kH / 2 + 4).Sum();
+  }
+
+  SceneWindow window{kW, kH};
+  iSector* sector = nullptr;
+  csRef<iMeshWrapper> ground;
+};
+
+TEST_P(BlobShadowTest, DarkensTheGroundUnderAStandingCharacterOnly) {
+  const ShadowRow& row = GetParam();
+  int bare = Middle();
+  csRef<iMeshObject> caster(csPtr<iMeshObject>(new ShadowCaster));
+  csRef<iMeshWrapper> mesh(window.engine->CreateMeshWrapper(caster, "caster", sector, row.feet));
+  if (row.hidden) mesh->SetHidden(true);
+  int shaded = Middle();
+  if (row.darkensTheMiddle) {
+    EXPECT_LT(shaded, bare * 3 / 4) << "bare ground " << bare << ", under the feet " << shaded;
+  } else {
+    EXPECT_NEAR(shaded, bare, 6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casters, BlobShadowTest,
+    ::testing::Values(ShadowRow{"standing", csVector3(0, 0, 0), false, true},
+                      ShadowRow{"just_off_the_ground", csVector3(0, 0.5f, 0), false, true},
+                      ShadowRow{"high_in_a_jump", csVector3(0, 3.5f, 0), false, false},
+                      ShadowRow{"below_the_surface", csVector3(0, -1.5f, 0), false, false},
+                      ShadowRow{"standing_aside", csVector3(4, 0, 0), false, false},
+                      ShadowRow{"hidden", csVector3(0, 0, 0), true, false}),
+    [](const ::testing::TestParamInfo<ShadowRow>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang (in build-fuzz/) and runs each for a
+# given time, starting from its seeds in fuzz/corpus/<target>/; prints one
+# line per target: runs, new inputs kept, and the result. Exits non-zero when
+# any target found a crash, a leak, a timeout or ran out of memory.
+#
+#   tools/fuzz.sh [SECONDS] [TARGET...]   # default: 60 seconds, every target
+#   tools/fuzz.sh seed                    # remake the seeds from data/
+#
+# What a run finds goes to build-fuzz/artifacts/; the inputs it grows go to
+# build-fuzz/corpus/<target>/, never into the repository's seeds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SEEDS=fuzz/corpus
+BUILD=build-fuzz
+RSS_LIMIT_MB=4096
+# One input that takes longer than this is a finding (a hang).
+INPUT_TIMEOUT_S=30
+
+# The seeds are the data set's own files, each where its target reads it.
+seed() {
+  rm -rf "$SEEDS"
+  local d
+  for t in image_fuzz map_entities_fuzz blxml_fuzz map_loader_fuzz cal3d_cfg_fuzz \
+           cal3d_model_fuzz ogg_loader_fuzz particle_fuzz script_fuzz; do
+    mkdir -p "$SEEDS/$t"
+  done
+  d=$SEEDS/image_fuzz
+  cp data/model/particles/{droplet,glow,smoke}.png "$d/"
+  cp data/level/textures/menu_height.png "$d/"  # 16-bit grey, as height maps are
+  for t in map_entities_fuzz blxml_fuzz map_loader_fuzz; do
+    cp data/level/startmenu data/level/world "$SEEDS/$t/"
+  done
+  # The map loader's fuzzer reads what follows the marker line as the
+  # model meshes/fuzz.gltf (see fuzz/map_loader_fuzz.cpp).
+  { printf '<world>\n  <sector name="S">\n'
+    printf '    <mesh name="m" file="meshes/fuzz.gltf" pos="0 0 0"/>\n  </sector>\n</world>'
+    printf '\n@@gltf@@\n'
+    cat data/level/meshes/sea.glb; } > "$SEEDS/map_loader_fuzz/sea_map"
+  cp data/model/ant.cfg data/model/kelvox.cfg "$SEEDS/cal3d_cfg_fuzz/"
+  # A selector byte, then the file: 0 skeleton, 2 material, 3 walk.
+  d=$SEEDS/cal3d_model_fuzz
+  { printf '\x00'; cat data/model/kelvox.csf; } > "$d/kelvox_skeleton"
+  { printf '\x00'; cat data/model/ant/ant.csf; } > "$d/ant_skeleton"
+  { printf '\x02'; cat data/model/kelvox.crf; } > "$d/kelvox_material"
+  { printf '\x03'; cat data/model/shoot.caf; } > "$d/kelvox_shoot"
+  # The track's first pages: its headers and the start of the sound.
+  head -c 16384 data/music/*.ogg > "$SEEDS/ogg_loader_fuzz/track_start.ogg"
+  cp data/model/{fire,explosion,bigexplosion,acid} "$SEEDS/particle_fuzz/"
+  # The data set holds no script; the README's example is the seed.
+  printf '0 screenshot loading.png\n60 screenshot menu.png\n61 quit\n' \
+    > "$SEEDS/script_fuzz/readme_example"
+  printf '10 key down return\n12 key up return\n40 click 512 400\n50 dump s.json\n90 quit\n' \
+    > "$SEEDS/script_fuzz/play"
+  du -sh "$SEEDS"
+}
+
+if [[ "${1:-}" == seed ]]; then
+  seed
+  exit 0
+fi
+
+SECONDS_EACH=${1:-60}
+shift || true
+mapfile -t ALL < <(cd fuzz && ls ./*_fuzz.cpp | sed 's|^\./||; s|\.cpp$||')
+TARGETS=("$@")
+[[ ${#TARGETS[@]} -gt 0 ]] || TARGETS=("${ALL[@]}")
+
+if [[ ! -f $BUILD/CMakeCache.txt ]]; then
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOX_FUZZ=ON \
+    -DKELVOX_TESTS=OFF -DKELVOX_BENCHMARKS=OFF -DKELVOX_TOOLS=OFF "${launcher[@]}" >/dev/null
+fi
+cmake --build "$BUILD" -j2 --target "${TARGETS[@]}"
+
+# Extra options of the targets that need them.
+options() {
+  case $1 in
+    particle_fuzz) echo "-dict=fuzz/particle_fuzz.dict" ;;
+    cal3d_model_fuzz) echo "-max_len=4096 -malloc_limit_mb=2048" ;;
+  esac
+}
+
+mkdir -p "$BUILD/artifacts" "$BUILD/logs"
+failed=0
+rows=()
+for t in "${TARGETS[@]}"; do
+  work=$BUILD/corpus/$t
+  mkdir -p "$work"
+  log=$BUILD/logs/$t.log
+  status=0
+  # shellcheck disable=SC2046
+  "$BUILD/fuzz/$t" -max_total_time="$SECONDS_EACH" -rss_limit_mb=$RSS_LIMIT_MB \
+    -timeout=$INPUT_TIMEOUT_S -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$t-" \
+    $(options "$t") "$work" "$SEEDS/$t" >"$log" 2>&1 || status=$?
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  [[ -n $runs ]] || runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)
+  kept=$(find "$work" -type f | wc -l)
+  if [[ $status -eq 0 ]]; then
+    result=clean
+  else
+    failed=1
+    kind=$(grep -m1 -o 'ERROR: [A-Za-z]*: [a-z-]*\|ERROR: libFuzzer: [a-z-]*\|SUMMARY: [A-Za-z]*: [a-z-]*' \
+      "$log" || echo "exit $status")
+    result="FINDING ($kind; see $log)"
+  fi
+  rows+=("$(printf '%-20s %8ss %12s %8s  %s' "$t" "$SECONDS_EACH" "${runs:-?}" "$kept" "$result")")
+done
+
+printf '%-20s %9s %12s %8s  %s\n' target time runs corpus result
+printf '%s\n' "${rows[@]}"
+exit $failed
