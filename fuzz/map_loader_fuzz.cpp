@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   w.data.Write("level/meshes/fuzz.gltf", model);
   iEngine* engine = w.window->engine;
   iRegion* region = engine->CreateRegion("fuzz");
-  w.window->loader->LoadMapFile("/this/level/fuzz", region);
+  csIgnoredMapElements entityPart{"entity", "behaviour"};
+  w.window->loader->LoadMapFile("/this/level/fuzz", region, &entityPart);
   engine->RemoveRegion(region);
   // Nothing of the map may stay behind.
   if (engine->GetSectorCount() || engine->GetMeshCount() || engine->GetRegionCount())

@@ -18,8 +18,8 @@ class Loader : public scfImplementation<Loader, iLoader, iComponent> {
   iSndSysWrapper* LoadSoundWrapper(const char* name, const char* file, int mode3d) override {
     return csLoadSoundWrapper(registry, name, file, mode3d);
   }
-  bool LoadMapFile(const char* vfsPath, iRegion* region) override {
-    return csLoadMapFile(registry, vfsPath, region);
+  bool LoadMapFile(const char* vfsPath, iRegion* region, iMapElementHandler* others) override {
+    return csLoadMapFile(registry, vfsPath, region, others);
   }
 
  private:

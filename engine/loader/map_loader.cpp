@@ -49,8 +49,12 @@ std::string DirectoryOf(const std::string& path) {
 // One run of the loader over one file.
 class MapLoad {
  public:
-  MapLoad(iObjectRegistry* reg, std::string path, iRegion* region)
-      : reg(reg), path(std::move(path)), dir(DirectoryOf(this->path)), region(region) {
+  MapLoad(iObjectRegistry* reg, std::string path, iRegion* region, iMapElementHandler* others)
+      : reg(reg),
+        path(std::move(path)),
+        dir(DirectoryOf(this->path)),
+        region(region),
+        others(others) {
     engine = csQueryRegistry<iEngine>(reg);
     vfs = csQueryRegistry<iVFS>(reg);
     images = csQueryRegistry<iImageIO>(reg);
@@ -82,13 +86,12 @@ class MapLoad {
         Material(child);
       } else if (name == "sector") {
         Sector(child);
-      } else if (name == "entity" || name == "behaviour") {
-        // The entity layer reads these from the same file.
-      } else {
+      } else if (!others || !others->TakesElement(child.name())) {
         Error(child, "unknown element <%s> in <world>", child.name());
       }
     }
     if (region) engine->FireRegionLoaded(region);
+    if (others) others->ReadElements(path.c_str(), text.data(), text.size(), world);
     return true;
   }
 
@@ -518,6 +521,7 @@ class MapLoad {
   iObjectRegistry* reg;
   std::string path, dir;
   iRegion* region;
+  iMapElementHandler* others;  // may be null
   csRef<iEngine> engine;
   csRef<iVFS> vfs;
   csRef<iImageIO> images;
@@ -534,7 +538,8 @@ class MapLoad {
 
 }  // namespace
 
-bool csLoadMapFile(iObjectRegistry* reg, const char* vfsPath, iRegion* region) {
-  MapLoad load(reg, vfsPath ? vfsPath : "", region);
+bool csLoadMapFile(iObjectRegistry* reg, const char* vfsPath, iRegion* region,
+                   iMapElementHandler* others) {
+  MapLoad load(reg, vfsPath ? vfsPath : "", region, others);
   return load.Run();
 }

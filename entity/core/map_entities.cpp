@@ -132,11 +132,23 @@ bool celMapEntities::Load(const char* file, const char* text, size_t size) {
            parsed.description());
     return false;
   }
+  Read(source, doc.document_element());
+  return true;
+}
+
+bool celMapEntities::TakesElement(const char* name) const {
+  return std::strcmp(name, "entity") == 0 || std::strcmp(name, "behaviour") == 0;
+}
+
+void celMapEntities::ReadElements(const char* file, const char* text, size_t size,
+                                  const pugi::xml_node& world) {
+  Read(celXmlSource(file ? file : "", text, size), world);
+}
+
+void celMapEntities::Read(const celXmlSource& source, const pugi::xml_node& root) {
   // Behaviours first: an entity may use one defined further down.
-  pugi::xml_node root = doc.document_element();
   DefineBehaviours(source, root);
   for (pugi::xml_node node : root.children("entity")) MakeEntity(source, node);
-  return true;
 }
 
 void celMapEntities::DefineBehaviours(const celXmlSource& source, const pugi::xml_node& root) {

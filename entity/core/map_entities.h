@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/loader.h"
 #include "entity/api/pl.h"
 #include "entity/blxml/xml_behaviour_layer.h"
 #include "entity/blxml/xml_source.h"
 
-class celMapEntities {
+class celMapEntities final : public iMapElementHandler {
  public:
   celMapEntities(iObjectRegistry* reg, iCelPlLayer* pl);
   ~celMapEntities() { Unload(); }
@@ -23,6 +24,11 @@ class celMapEntities {
   // file and line; a broken behaviour or entity is left out and the rest is
   // still made. False only when the text is not XML.
   bool Load(const char* file, const char* text, size_t size);
+
+  // The map loader hands over <behaviour> and <entity> from its own parse.
+  bool TakesElement(const char* name) const override;
+  void ReadElements(const char* file, const char* text, size_t size,
+                    const pugi::xml_node& world) override;
   // Removes the entities this map made and forgets its behaviours.
   void Unload();
 
@@ -30,6 +36,7 @@ class celMapEntities {
   size_t GetEntityCount() const;
 
  private:
+  void Read(const celXmlSource& source, const pugi::xml_node& root);
   void DefineBehaviours(const celXmlSource& source, const pugi::xml_node& root);
   // Makes one entity, or reports why not and leaves nothing behind.
   bool MakeEntity(const celXmlSource& source, const pugi::xml_node& node);

@@ -87,16 +87,15 @@ bool celPcZoneManager::LoadMap(Region& region, const MapFile& map) {
            "' lies outside the data set");
     return false;
   }
-  csRef<iDataBuffer> text(vfs->ReadFile(path.c_str()));
-  if (!text) {
-    Report("region '" + region.name + "': cannot read map '" + path + "': " + vfs->GetLastError());
+  if (!vfs->Exists(path.c_str())) {
+    Report("region '" + region.name + "': cannot read map '" + path + "': no such file");
     return false;
   }
-  if (!loader->LoadMapFile(path.c_str(), region.engineRegion)) return false;  // reported
+  // The loader parses the file once and hands the entity part to `entities`.
   auto entities = std::make_unique<celMapEntities>(object_reg, pl);
-  bool parsed = entities->Load(path.c_str(), text->GetData(), text->GetSize());
+  celMapEntities& reader = *entities;
   region.mapEntities.push_back(std::move(entities));
-  return parsed;
+  return loader->LoadMapFile(path.c_str(), region.engineRegion, &reader);  // reported
 }
 
 void celPcZoneManager::Unload(Region& region) {

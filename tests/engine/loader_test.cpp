@@ -3,8 +3,10 @@
 // line while the rest of the world is still built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <pugixml.hpp>
 
 #include "engine/scene/render_mesh.h"
 #include "tests/engine/loader_env.h"
@@ -72,8 +74,6 @@ TEST_F(LoaderTest, ACompleteMapBuildsWhatItSays) {
     <mesh name="rock2" file="meshes/tri.gltf" pos="-5 0 5" hidden="yes" material="stone"/>
     <start name="Camera" pos="0 1 2" yrot="3.14159" pitch="-0.2"/>
   </sector>
-  <entity name="ignored"><propclass name="pcbillboard"/></entity>
-  <behaviour name="also_ignored"><on message="x"/></behaviour>
 </world>
 )")) << Log().AllText();
   EXPECT_TRUE(Log().records.empty()) << Log().AllText();
@@ -308,14 +308,84 @@ TEST_F(LoaderTest, ASecondSectorOfTheSameNameIsSkippedWithItsContents) {
   EXPECT_EQ(region->FindCameraPosition("Second"), nullptr);
 }
 
+size_t Occurrences(const std::string& text, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// Takes the elements named, and notes what it was handed and when.
+class RecordingHandler final : public iMapElementHandler {
+ public:
+  RecordingHandler(std::initializer_list<const char*> names, iRegion* region)
+      : taken(names.begin(), names.end()), region(region) {}
+  bool TakesElement(const char* name) const override {
+    return std::find(taken.begin(), taken.end(), name) != taken.end();
+  }
+  void ReadElements(const char* file, const char* text, size_t size,
+                    const pugi::xml_node& world) override {
+    ++calls;
+    this->file = file;
+    // The engine's part is built by then: the entities find their meshes.
+    startBuilt = region && region->FindCameraPosition("Camera") != nullptr;
+    for (pugi::xml_node child : world.children()) {
+      if (!TakesElement(child.name())) continue;
+      const ptrdiff_t offset = child.offset_debug();
+      ASSERT_GE(offset, 0);
+      ASSERT_LT(static_cast<size_t>(offset), size);
+      read.push_back(std::string(child.name()) + "@" +
+                     std::to_string(std::count(text, text + offset, '\n') + 1));
+    }
+  }
+
+  std::vector<std::string> taken;
+  iRegion* region;
+  int calls = 0;
+  std::string file;
+  bool startBuilt = false;
+  std::vector<std::string> read;  // "name@line" in file order
+};
+
 TEST_F(LoaderTest, TheGamesMapsLoadWithoutAComplaint) {
   for (const char* map : {"/this/level/startmenu", "/this/level/world"}) {
     SceneWindow game(64, 64, "null");
     iRegion* r = game.engine->CreateRegion("main");
-    EXPECT_TRUE(game.loader->LoadMapFile(map, r)) << map;
+    RecordingHandler entityPart({"entity", "behaviour"}, r);
+    EXPECT_TRUE(game.loader->LoadMapFile(map, r, &entityPart)) << map;
     EXPECT_TRUE(game.env.log->records.empty()) << map << ":\n" << game.env.log->AllText();
     EXPECT_NE(r->FindCameraPosition("Camera"), nullptr) << map;
+    EXPECT_EQ(entityPart.calls, 1) << map;
+    EXPECT_FALSE(entityPart.read.empty()) << map << " has entities";
   }
+}
+
+TEST_F(LoaderTest, ElementsTheEngineDoesNotKnowGoToTheHandlerOnceTheWorldIsBuilt) {
+  const std::string map = R"(<world>
+  <sector name="S">
+    <start name="Camera" pos="0 0 0"/>
+  </sector>
+  <entity name="a"/>
+  <behaviour name="b"/>
+  <widget/>
+  <entity name="c"/>
+</world>)";
+  data.Write("level/other", map);
+  window = std::make_unique<SceneWindow>(64, 64, "null", data.Dir());
+  region = window->engine->CreateRegion("other");
+  RecordingHandler handler({"entity", "behaviour"}, region);
+  EXPECT_TRUE(window->loader->LoadMapFile("/this/level/other", region, &handler));
+  EXPECT_EQ(handler.calls, 1);
+  EXPECT_EQ(handler.file, "/this/level/other");
+  EXPECT_TRUE(handler.startBuilt);
+  EXPECT_EQ(handler.read, (std::vector<std::string>{"entity@5", "behaviour@6", "entity@8"}));
+  EXPECT_EQ(Occurrences(Log().AllText(), "unknown element <widget> in <world>"), 1u)
+      << Log().AllText();
+  EXPECT_EQ(Log().records.size(), 1u) << Log().AllText();
+
+  // Without a handler, nobody takes them.
+  EXPECT_TRUE(Load("bare", map));
+  EXPECT_EQ(Occurrences(Log().AllText(), "unknown element <entity> in <world>"), 2u)
+      << Log().AllText();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class LevelMap : public ::testing::Test {
  protected:
   void SetUp() override {
     region = window.engine->CreateRegion("main");
-    ASSERT_TRUE(window.loader->LoadMapFile("/this/level/world", region))
+    ASSERT_TRUE(window.loader->LoadMapFile("/this/level/world", region, &entityPart))
         << window.env.log->AllText();
     sector = region->FindSector("Scene");
     ASSERT_NE(sector, nullptr);
@@ -66,6 +66,7 @@ class LevelMap : public ::testing::Test {
   SceneWindow window{64, 64, "null"};
   iRegion* region = nullptr;
   iSector* sector = nullptr;
+  csIgnoredMapElements entityPart{"entity", "behaviour"};
 };
 
 TEST_F(LevelMap, TheGroundIsJustUnderEverySpawnPoint) {
@@ -110,7 +111,8 @@ TEST_F(LevelMap, TheValleyAndItsCliffsAreAbout272UnitsAcross) {
 TEST(MenuMap, HasItsStartPositionAndALitScene) {
   SceneWindow window(64, 64, "null");
   iRegion* region = window.engine->CreateRegion("main");
-  ASSERT_TRUE(window.loader->LoadMapFile("/this/level/startmenu", region));
+  csIgnoredMapElements entityPart{"entity", "behaviour"};
+  ASSERT_TRUE(window.loader->LoadMapFile("/this/level/startmenu", region, &entityPart));
   iCameraPosition* start = region->FindCameraPosition("Camera");
   ASSERT_NE(start, nullptr);
   iSector* s = start->GetSector();

@@ -71,7 +71,8 @@ class SceneWindow {
   // camera at its start position "Camera".
   bool LoadMap(const char* path, const char* region = "main") {
     iRegion* r = engine->CreateRegion(region);
-    if (!loader->LoadMapFile(path, r)) return false;
+    csIgnoredMapElements entityPart{"entity", "behaviour"};
+    if (!loader->LoadMapFile(path, r, &entityPart)) return false;
     iCameraPosition* start = engine->FindCameraPosition("Camera", r);
     return start && start->Load(view->GetCamera());
   }

@@ -61,11 +61,12 @@ class CollideMapTest : public ::testing::Test {
   csRef<iEngine> engine;
   csRef<iLoader> loader;
   csRef<iCollideSystem> collide;
+  csIgnoredMapElements entityPart{"entity", "behaviour"};
 };
 
 TEST_F(CollideMapTest, LevelGroundCarriesACharacterFromTheStartPosition) {
   iRegion* region = engine->CreateRegion("main");
-  ASSERT_TRUE(loader->LoadMapFile(kLevel, region));
+  ASSERT_TRUE(loader->LoadMapFile(kLevel, region, &entityPart));
   EXPECT_GT(collide->GetStaticMeshCount(), 0u);
   EXPECT_GT(collide->GetStaticTriangleCount(), 1000u) << "the terrain at least";
   iCameraPosition* start = engine->FindCameraPosition("Camera", region);
@@ -101,7 +102,7 @@ TEST_F(CollideMapTest, LevelGroundCarriesACharacterFromTheStartPosition) {
 // towards the player's start takes it out of its den.
 TEST_F(CollideMapTest, EnemiesLandAtTheirSpawnPointsAndWalkOut) {
   iRegion* region = engine->CreateRegion("main");
-  ASSERT_TRUE(loader->LoadMapFile(kLevel, region));
+  ASSERT_TRUE(loader->LoadMapFile(kLevel, region, &entityPart));
   iCameraPosition* start = engine->FindCameraPosition("Camera", region);
   ASSERT_NE(start, nullptr);
   const csCollisionFilter statics{CS_COLLIDE_STATIC, nullptr};

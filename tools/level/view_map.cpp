@@ -127,7 +127,9 @@ int main(int argc, char** argv) {
   reg->Register(clock, "iVirtualClock");
 
   iRegion* region = engine->CreateRegion("main");
-  if (!loader->LoadMapFile(positional[0].c_str(), region)) return 1;
+  // The viewer shows the world without the game's entities.
+  csIgnoredMapElements entityPart{"entity", "behaviour"};
+  if (!loader->LoadMapFile(positional[0].c_str(), region, &entityPart)) return 1;
   const char* startName = cmdline->GetOption("start");
   iCameraPosition* start = engine->FindCameraPosition(startName ? startName : "Camera", region);
   if (!start) {

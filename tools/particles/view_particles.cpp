@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
   if (!g3d || !g3d->Open()) return 1;
 
   iRegion* region = engine->CreateRegion("main");
-  if (!loader->LoadMapFile(kLevel, region)) return 1;
+  csIgnoredMapElements entityPart{"entity", "behaviour"};
+  if (!loader->LoadMapFile(kLevel, region, &entityPart)) return 1;
   iCameraPosition* start = engine->FindCameraPosition("Camera", region);
   csRef<iParticleFile> file(csLoadParticleFile(reg, positional[0].c_str()));
   iParticleSystemFactory* factory = file ? file->FindFactory(positional[1].c_str()) : nullptr;
