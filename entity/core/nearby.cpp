@@ -7,8 +7,6 @@
 #include "engine/api/scene.h"
 #include "entity/core/physical_layer.h"
 
-csPtr<iCelEntityList> celMakeEntityList(const std::vector<iCelEntity*>& entities);
-
 namespace {
 
 // Reused by every search: they run every frame and never nest.
@@ -28,8 +26,8 @@ bool InPlay(const celPlLayer& pl, iCelEntity* candidate) {
 }
 
 // The entities of `meshes`, each once, in the order the engine found them.
-csPtr<iCelEntityList> EntitiesOfMeshes(const celPlLayer& pl,
-                                       const std::vector<iMeshWrapper*>& meshes) {
+const std::vector<iCelEntity*>& EntitiesOfMeshes(const celPlLayer& pl,
+                                                 const std::vector<iMeshWrapper*>& meshes) {
   std::vector<iCelEntity*>& found = EntityScratch();
   found.clear();
   for (iMeshWrapper* mesh : meshes) {
@@ -37,7 +35,7 @@ csPtr<iCelEntityList> EntitiesOfMeshes(const celPlLayer& pl,
     if (!candidate || std::find(found.begin(), found.end(), candidate) != found.end()) continue;
     if (InPlay(pl, candidate)) found.push_back(candidate);
   }
-  return celMakeEntityList(found);
+  return found;
 }
 
 }  // namespace
@@ -48,7 +46,7 @@ csPtr<iCelEntityList> celPlLayer::FindNearbyEntities(iSector* sector, const csVe
   meshes.clear();
   csRef<iEngine> engine(csQueryRegistry<iEngine>(object_reg));
   if (engine && sector) engine->GetNearbyMeshes(sector, pos, radius, includeHidden, meshes);
-  return EntitiesOfMeshes(*this, meshes);
+  return nearbyLists.Make(EntitiesOfMeshes(*this, meshes));
 }
 
 csPtr<iCelEntityList> celPlLayer::FindNearbyEntities(iSector* sector, const csBox3& box,
@@ -57,5 +55,5 @@ csPtr<iCelEntityList> celPlLayer::FindNearbyEntities(iSector* sector, const csBo
   meshes.clear();
   csRef<iEngine> engine(csQueryRegistry<iEngine>(object_reg));
   if (engine && sector) engine->GetNearbyMeshes(sector, box, includeHidden, meshes);
-  return EntitiesOfMeshes(*this, meshes);
+  return nearbyLists.Make(EntitiesOfMeshes(*this, meshes));
 }

@@ -29,22 +29,7 @@ StringRegistry& Strings() {
   return registry;
 }
 
-class celEntityList : public scfImplementation<celEntityList, iCelEntityList> {
- public:
-  size_t GetCount() const override { return items.size(); }
-  iCelEntity* Get(size_t index) const override {
-    return index < items.size() ? static_cast<iCelEntity*>(items[index]) : nullptr;
-  }
-  std::vector<csRef<iCelEntity>> items;
-};
-
 }  // namespace
-
-csPtr<iCelEntityList> celMakeEntityList(const std::vector<iCelEntity*>& entities) {
-  auto* list = new celEntityList;
-  for (iCelEntity* e : entities) list->items.emplace_back(e);
-  return csPtr<iCelEntityList>(list);
-}
 
 celPlLayer::~celPlLayer() {
   RemoveEntities();

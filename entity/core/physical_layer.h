@@ -11,6 +11,7 @@
 #include "engine/api/plugin.h"
 #include "entity/api/pl.h"
 #include "entity/core/entity.h"
+#include "entity/core/entity_list.h"
 
 class celPlLayer
     : public scfImplementation<celPlLayer, iCelPlLayer, iComponent, iEventHandler, iStateDumper> {
@@ -74,4 +75,5 @@ class celPlLayer
   int deliveryDepth = 0;
   unsigned nextEntityId = 1;
   csEventID frameLogic = 0, frame3D = 0, frame2D = 0;
+  celEntityListSource nearbyLists;
 };

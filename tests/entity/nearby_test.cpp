@@ -98,4 +98,34 @@ TEST_F(NearbyTest, AnEntityWithTwoMeshesNearbyIsFoundOnce) {
   EXPECT_EQ(Sphere(csVector3(0, 0, 0), 1), (Names_t{"twin"}));
 }
 
+// Searches hand out one reused list: a list still held must not change
+// under its holder, and a released one must not keep its entities alive.
+TEST_F(NearbyTest, AListStillHeldKeepsItsEntitiesAndAReleasedOneLetsThemGo) {
+  csRef<iCelEntity> a = Place("a", csVector3(0, 0, 0), scene);
+  csRef<iCelEntity> b = Place("b", csVector3(5, 0, 0), scene);
+  csRef<iCelEntityList> nearA(env.pl->FindNearbyEntities(scene, csVector3(0, 0, 0), 1, false));
+  csRef<iCelEntityList> nearB(env.pl->FindNearbyEntities(scene, csVector3(5, 0, 0), 1, false));
+  EXPECT_NE(static_cast<iCelEntityList*>(nearA), static_cast<iCelEntityList*>(nearB));
+  EXPECT_EQ(Names(nearA), (Names_t{"a"}));
+  EXPECT_EQ(Names(nearB), (Names_t{"b"}));
+
+  // Released, the list is refilled by the next search.
+  csWeakRef<iCelEntityList> released(nearB);
+  nearB = nullptr;
+  csRef<iCelEntityList> again(env.pl->FindNearbyEntities(scene, csVector3(0, 0, 0), 1, false));
+  ASSERT_NE(static_cast<iCelEntityList*>(released), nullptr);
+  EXPECT_EQ(static_cast<iCelEntityList*>(again), static_cast<iCelEntityList*>(released))
+      << "no new list in the steady state";
+  EXPECT_EQ(Names(again), (Names_t{"a"}));
+  EXPECT_EQ(Names(nearA), (Names_t{"a"}));
+  again = nullptr;
+  nearA = nullptr;
+
+  // Nothing but the caller held `b` through the released list.
+  csWeakRef<iCelEntity> watch(b);
+  env.pl->RemoveEntity(b);
+  b = nullptr;
+  EXPECT_EQ(static_cast<iCelEntity*>(watch), nullptr) << "a released list still held the entity";
+}
+
 }  // namespace
