@@ -177,6 +177,8 @@ struct csSky {
   csColor horizon{0.8f, 0.88f, 0.95f};
   // Colour below the horizon (seen where no ground covers it).
   csColor ground{0.45f, 0.45f, 0.42f};
+  // How much of the sky clouds cover, 0 (none) to 1 (overcast).
+  float clouds = 0;
   csRef<iImage> texture;
 };
 

@@ -360,8 +360,13 @@ class MapLoad {
     csSky sky;
     sky.enabled = true;
     if (!Color(node, "zenith", true, sky.zenith) || !Color(node, "horizon", true, sky.horizon) ||
-        !Color(node, "ground", false, sky.ground) || !LookUpTexture(node, "texture", sky.texture))
+        !Color(node, "ground", false, sky.ground) || !Float(node, "clouds", false, sky.clouds) ||
+        !LookUpTexture(node, "texture", sky.texture))
       return;
+    if (!(sky.clouds >= 0 && sky.clouds <= 1)) {
+      Error(node, "clouds must lie between 0 and 1, not %g", sky.clouds);
+      return;
+    }
     sector->SetSky(sky);
   }
 

@@ -2,18 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/sky_shaders.h"
 
 namespace {
 
-constexpr int kDomeSegments = 48;
+// Fine enough round and above the horizon for the clouds, which live in
+// the vertex colours: the sky costs no more per pixel with them.
+constexpr int kDomeSegments = 128;
 // Rings of the dome by elevation in degrees: close together near the
 // horizon, where the colours change fastest.
-constexpr float kRingElevations[] = {-90, -40, -20, -12, -8, -5, -3, -1.5f, 0,  1.5f, 3, 5,
-                                     8,   12,  17,  23,  30, 38, 47, 57,    68, 79,   90};
+constexpr float kRingElevations[] = {-90, -40, -20, -12, -8, -5, -3, -1.5f, 0,  1.5f, 3,  4.5f,
+                                     6,   8,   10,  12,  14, 16, 18, 20,    23, 26,   29, 32,
+                                     36,  40,  44,  48,  53, 58, 64, 70,    77, 84,   90};
 constexpr int kRings = sizeof(kRingElevations) / sizeof(kRingElevations[0]);
+// The cloud layer: how many pattern cells span one unit of the layer seen
+// straight up, and where clouds fade in above the horizon (sine of the
+// elevation), where they would be too thin and too fine to draw.
+constexpr float kCloudScale = 2.2f;
+constexpr float kCloudFadeFrom = 0.04f, kCloudFadeTo = 0.3f;
+constexpr int kCloudOctaves = 4;
+const csColor kCloudLit(0.98f, 0.98f, 0.99f);
+// The thick middle of a cloud: a little darker and bluer than its edge.
+const csColor kCloudCore(0.84f, 0.86f, 0.91f);
 constexpr float kDegrees = 3.14159265f / 180.0f;
 // The wide glow round the sun, put into the dome's colours; the tight halo
 // and the disc are drawn per pixel on a quad this many degrees across.
@@ -27,7 +40,47 @@ float Pow16(float c) {
   return c * c;
 }
 
+float SmoothStep(float from, float to, float x) {
+  float t = std::clamp((x - from) / (to - from), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+// A repeatable value in [0, 1) for each lattice point.
+float Lattice(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return static_cast<float>(h & 0xffffffu) / 16777216.0f;
+}
+
+// Value noise: the lattice values blended smoothly between points.
+float ValueNoise(float x, float y) {
+  const float fx = std::floor(x), fy = std::floor(y);
+  const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+  const float tx = SmoothStep(0, 1, x - fx), ty = SmoothStep(0, 1, y - fy);
+  const float top = Lattice(ix, iy) + (Lattice(ix + 1, iy) - Lattice(ix, iy)) * tx;
+  const float bottom = Lattice(ix, iy + 1) + (Lattice(ix + 1, iy + 1) - Lattice(ix, iy + 1)) * tx;
+  return top + (bottom - top) * ty;
+}
+
 }  // namespace
+
+float csSkyClouds(float cover, const csVector3& d) {
+  if (cover <= 0 || d.y <= kCloudFadeFrom) return 0;
+  // Where the view meets a flat layer overhead.
+  float x = d.x / d.y * kCloudScale, y = d.z / d.y * kCloudScale;
+  float n = 0, weight = 0.5f, total = 0;
+  for (int o = 0; o < kCloudOctaves; ++o, weight *= 0.5f, x *= 2.03f, y *= 2.03f) {
+    n += weight * ValueNoise(x, y);
+    total += weight;
+  }
+  n /= total;
+  // `cover` of the pattern lies above the threshold.
+  const float threshold = 1 - cover;
+  return SmoothStep(threshold - 0.08f, threshold + 0.22f, n) *
+         SmoothStep(kCloudFadeFrom, kCloudFadeTo, d.y);
+}
 
 csColor csSkyGradient(const csSky& sky, const csVector3& d) {
   auto mix = [](const csColor& a, const csColor& b, float t) {
@@ -131,6 +184,14 @@ void csSkyRenderer::ColourDome(const Look& look) {
   for (DomeVertex& v : domeVertices) {
     csVector3 d(v.dir[0], v.dir[1], v.dir[2]);
     csColor c = csSkyGradient(sky, d);
+    if (float cloud = csSkyClouds(look.clouds, d); cloud > 0) {
+      auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
+      const csColor cc(mix(kCloudLit.red, kCloudCore.red, cloud),
+                       mix(kCloudLit.green, kCloudCore.green, cloud),
+                       mix(kCloudLit.blue, kCloudCore.blue, cloud));
+      c = csColor(mix(c.red, cc.red, cloud), mix(c.green, cc.green, cloud),
+                  mix(c.blue, cc.blue, cloud));
+    }
     if (look.hasSun) {
       float glow = kWideGlow * Pow16(std::max(csDot(d, look.toSun), 0.0f));
       c = csColor(c.red + look.sunColor.red * glow, c.green + look.sunColor.green * glow,
@@ -154,6 +215,7 @@ bool csSkyRenderer::Draw(const csSky& sky, iLight* sun, const glm::mat4& rotProj
   look.zenith = sky.zenith;
   look.horizon = sky.horizon;
   look.ground = sky.ground;
+  look.clouds = sky.clouds;
   look.hasSun = sun != nullptr;
   if (sun) {
     look.toSun = -sun->GetDirection();

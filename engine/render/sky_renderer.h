@@ -1,6 +1,6 @@
 // Draws a sector's sky after its opaque geometry, at the far plane, so only
 // the pixels nothing covers are touched: a dome coloured at its vertices by
-// height above the horizon and by the sun's glow, the sun's disc on a small
+// height above the horizon, its clouds and the sun's glow, the sun's disc on a small
 // quad, or a per-pixel pass when the sky has a texture. Needs a current GL
 // context between its first Draw and Release.
 #pragma once
@@ -18,6 +18,10 @@
 // The colour of the sky gradient (without the sun) in the direction `dir`
 // (unit length).
 csColor csSkyGradient(const csSky& sky, const csVector3& dir);
+// How thick the clouds are in the direction `dir` (unit length), 0 to 1,
+// for a sky `cover` of them: a fixed pattern on a layer above the eye,
+// thinning out towards the horizon and absent below it.
+float csSkyClouds(float cover, const csVector3& dir);
 
 class csSkyRenderer {
  public:
@@ -35,10 +39,11 @@ class csSkyRenderer {
   struct Look {
     csColor zenith, horizon, ground, sunColor;
     csVector3 toSun;
+    float clouds = 0;
     bool hasSun = false;
     bool operator==(const Look& o) const {
       return zenith == o.zenith && horizon == o.horizon && ground == o.ground &&
-             sunColor == o.sunColor && toSun == o.toSun && hasSun == o.hasSun;
+             sunColor == o.sunColor && toSun == o.toSun && clouds == o.clouds && hasSun == o.hasSun;
     }
   };
 

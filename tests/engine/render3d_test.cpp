@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/sky_renderer.h"
 #include "engine/scene/render_mesh.h"
 #include "tests/engine/render3d_env.h"
 #include "tests/engine/scene_env.h"
@@ -265,6 +266,53 @@ TEST_F(Render3DTest, ASkyTextureIsLaidOverTheGradient) {
   }
   EXPECT_GT(dark, 5);
   EXPECT_GT(light, 5);
+}
+
+TEST_F(Render3DTest, CloudsWhitenPartOfTheSkyOverheadAndGrowWithTheirCover) {
+  camera->LookAt(csVector3(0, 12, -4));  // up, with the horizon out of view
+  auto whitePixels = [&](float cover) {
+    csSky sky = sector->GetSky();
+    sky.clouds = cover;
+    sector->SetSky(sky);
+    Frame f = window.Draw();
+    int white = 0;
+    for (int y = 0; y < kH; y += 2)
+      for (int x = 0; x < kW; x += 2) {
+        Rgb3 c = f.At(x, y);
+        white += c.r > 200 && c.g > 200 && c.b > 200;
+      }
+    return white;
+  };
+  const int clear = whitePixels(0), some = whitePixels(0.45f), overcast = whitePixels(1);
+  EXPECT_EQ(clear, 0) << "a clear sky is the gradient only";
+  EXPECT_GT(some, 0);
+  EXPECT_GT(overcast, some * 3 / 2) << "some " << some << ", overcast " << overcast;
+}
+
+TEST(SkyClouds, NoneBelowTheHorizonOrWithoutCoverAndMoreWithMoreCover) {
+  const csVector3 down(0, -1, 0), horizon(1, 0, 0);
+  for (float cover : {0.0f, 0.3f, 1.0f}) {
+    EXPECT_EQ(csSkyClouds(cover, down), 0) << cover;
+    EXPECT_EQ(csSkyClouds(cover, horizon), 0) << cover;
+  }
+  // The share of the upper sky under cloud rises with the cover.
+  auto clouded = [](float cover) {
+    int n = 0;
+    for (int a = 0; a < 90; ++a)
+      for (int e = 20; e < 90; e += 5) {
+        float az = a * 0.0698f, el = e * 0.01745f;
+        csVector3 d(std::cos(el) * std::cos(az), std::sin(el), std::cos(el) * std::sin(az));
+        float c = csSkyClouds(cover, d);
+        EXPECT_GE(c, 0);
+        EXPECT_LE(c, 1);
+        n += c > 0.5f;
+      }
+    return n;
+  };
+  EXPECT_EQ(clouded(0), 0);
+  const int little = clouded(0.2f), half = clouded(0.5f), full = clouded(1);
+  EXPECT_LT(little, half);
+  EXPECT_LT(half, full);
 }
 
 TEST_F(Render3DTest, TheSunGlowsInTheSkyWhereItIs) {

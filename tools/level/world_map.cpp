@@ -164,7 +164,8 @@ bool MakeWorldMap(const std::string& levelDir, const std::string& fragmentDir, s
   map.Add(sector, "sky",
           {{"zenith", Col({0.45f, 0.65f, 0.94f})},
            {"horizon", Col({0.84f, 0.9f, 0.96f})},
-           {"ground", Col({0.6f, 0.64f, 0.66f})}});
+           {"ground", Col({0.6f, 0.64f, 0.66f})},
+           {"clouds", "0.45"}});
   map.Add(sector, "fog", {{"color", Col({0.8f, 0.86f, 0.92f})}, {"start", "80"}, {"end", "340"}});
   AddTerrain(map, sector, ground, kit);
 
