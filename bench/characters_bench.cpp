@@ -362,6 +362,23 @@ void BM_CharactersDrawnNoShadows(benchmark::State& state) {
   CompareWithEmptyLevel(state, cost);
 }
 
+// The same with sharp edges, and with neither shadows nor smoothed edges:
+// what the finer picture costs, together and apart.
+void BM_CharactersDrawnSharpEdges(benchmark::State& state) {
+  csSceneRenderer::SetSmoothEdges(false);
+  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
+  csSceneRenderer::SetSmoothEdges(true);
+  CompareWithEmptyLevel(state, cost);
+}
+void BM_CharactersDrawnPlain(benchmark::State& state) {
+  csSceneRenderer::SetSmoothEdges(false);
+  csSceneRenderer::SetBlobShadows(false);
+  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
+  csSceneRenderer::SetBlobShadows(true);
+  csSceneRenderer::SetSmoothEdges(true);
+  CompareWithEmptyLevel(state, cost);
+}
+
 }  // namespace
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
@@ -381,6 +398,16 @@ BENCHMARK(BM_CharactersDrawn)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_CharactersDrawnNoShadows)
+    ->Iterations(kDrawnFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_CharactersDrawnSharpEdges)
+    ->Iterations(kDrawnFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_CharactersDrawnPlain)
     ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

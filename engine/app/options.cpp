@@ -117,6 +117,11 @@ bool ApplyFullscreen(const std::string&, csFrameworkOptions& out, std::string&) 
   return true;
 }
 
+bool ApplySharpEdges(const std::string&, csFrameworkOptions& out, std::string&) {
+  out.sharpEdges = true;
+  return true;
+}
+
 constexpr csOptionRow kOptions[] = {
     {"--help", nullptr, "print this help and exit (also -h)", nullptr, ApplyHelp},
     {"--version", nullptr, "print the version and exit", nullptr, ApplyVersion},
@@ -127,6 +132,8 @@ constexpr csOptionRow kOptions[] = {
     {"--mode", "WxH", "window size (default 1024x768)", nullptr, ApplyMode},
     {"--fullscreen", nullptr, "start full screen (F11 or Alt+Return toggles)", nullptr,
      ApplyFullscreen},
+    {"--sharp-edges", nullptr, "draw without smoothing jagged edges",
+     "A little faster where the computer has no graphics card.", ApplySharpEdges},
     {"--data-dir", "DIR", "the game's data folder",
      "By default the data is looked for in ../share/kelvox beside the program, then in "
      "kelvox/ of each XDG data folder ($XDG_DATA_HOME, $XDG_DATA_DIRS), then in data/ beside "

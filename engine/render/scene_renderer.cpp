@@ -21,6 +21,7 @@ constexpr float kBlobReachUp = 0.6f;     // none on surfaces this far above the 
 constexpr float kBlobDarkness = 0.6f;    // of the light taken under the middle
 
 bool blobShadows = true;
+bool smoothEdges = true;
 
 glm::vec3 Vec(const csColor& c) { return {c.red, c.green, c.blue}; }
 glm::vec3 Vec(const csVector3& v) { return {v.x, v.y, v.z}; }
@@ -97,6 +98,7 @@ void csSceneRenderer::Release() {
   textures.Release();
   for (SurfaceProgram& p : surfaces) p.program.Destroy();
   sky.Release();
+  edges.Release();
   glReady = false;
   glFailed = false;
 }
@@ -147,17 +149,16 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   skins.Prune();
   textures.Prune();
 
-  // Scaled drawing goes to an off-screen target first; without one (or at
-  // full scale) straight to the window.
+  // Scaled or smoothed drawing goes to an off-screen target first; without
+  // one straight to the window.
   const int glY = surfaceH - viewport.ymax;  // GL counts rows from the bottom
   int drawW = w, drawH = h;
-  bool scaled = scale < 1.0f;
-  if (scaled) {
+  if (scale < 1.0f) {
     drawW = std::max(1, static_cast<int>(std::lround(w * scale)));
     drawH = std::max(1, static_cast<int>(std::lround(h * scale)));
-    scaled = EnsureTarget(drawW, drawH);
   }
-  if (scaled) {
+  const bool offScreen = (scale < 1.0f || smoothEdges) && EnsureTarget(drawW, drawH);
+  if (offScreen) {
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     glViewport(0, 0, drawW, drawH);
     glDisable(GL_SCISSOR_TEST);
@@ -220,13 +221,24 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
     glDepthMask(GL_TRUE);
   }
 
-  if (scaled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, drawW, drawH, viewport.xmin, glY, viewport.xmin + w, glY + h,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  if (offScreen) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(viewport.xmin, glY, w, h);
+    std::string smoothError;
+    if (!smoothEdges || !edges.Draw(targetColor, drawW, drawH, smoothError)) {
+      // Without the smoothing pass the scene is copied as it is; the
+      // failure is still reported (once, by the caller).
+      if (!smoothError.empty() && ok) {
+        ok = false;
+        error = smoothError;
+      }
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, drawW, drawH, viewport.xmin, glY, viewport.xmin + w, glY + h,
+                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
   }
 
   // Leave GL as the 2D pass expects to find it at the latest.
@@ -304,6 +316,7 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
 }
 
 void csSceneRenderer::SetBlobShadows(bool on) { blobShadows = on; }
+void csSceneRenderer::SetSmoothEdges(bool on) { smoothEdges = on; }
 
 void csSceneRenderer::GatherBlobCasters(iSector* sector, const csVector3& eye) {
   blobCasters.clear();

@@ -15,6 +15,7 @@
 #include "engine/api/graphics.h"
 #include "engine/api/view.h"
 #include "engine/render/billboard_order.h"
+#include "engine/render/edge_smoother.h"
 #include "engine/render/frustum.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
@@ -47,6 +48,10 @@ class csSceneRenderer {
   // Whether characters cast round shadows on the ground (the default);
   // benchmarks weigh their cost.
   static void SetBlobShadows(bool on);
+  // Whether jagged edges are smoothed (the default): the scene is drawn off
+  // screen and copied to the window through an edge-smoothing pass. Each
+  // renderer sets it from --sharp-edges when it starts.
+  static void SetSmoothEdges(bool on);
 
  private:
   // Shader features, one bit each, and above them the number of point
@@ -121,6 +126,7 @@ class csSceneRenderer {
 
   std::array<SurfaceProgram, kVariants> surfaces;
   csSkyRenderer sky;
+  csEdgeSmoother edges;
   GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
   int targetW = 0, targetH = 0;
   bool glReady = false;

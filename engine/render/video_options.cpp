@@ -59,5 +59,6 @@ bool csReadVideoOptions(const iCommandLineParser* cmdline, csVideoOptions& out,
     }
   }
   out.fullscreen = cmdline->GetBoolOption("fullscreen");
+  out.smoothEdges = !cmdline->GetBoolOption("sharp-edges");
   return true;
 }

@@ -1,4 +1,5 @@
-// The renderer's command-line options: video driver, canvas size, full screen.
+// The renderer's command-line options: video driver, canvas size, full screen,
+// edge smoothing.
 #pragma once
 
 #include <string>
@@ -12,9 +13,10 @@ struct csVideoOptions {
   int width = 1024;
   int height = 768;
   bool fullscreen = false;
+  bool smoothEdges = true;
 };
 
-// Reads --video, --mode and --fullscreen; a missing parser or option keeps
+// Reads --video, --mode, --fullscreen and --sharp-edges; a missing parser or option keeps
 // the default. False with `error` set when a value is malformed.
 bool csReadVideoOptions(const iCommandLineParser* cmdline, csVideoOptions& out, std::string& error);
 

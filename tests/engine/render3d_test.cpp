@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/scene_renderer.h"
 #include "engine/render/sky_renderer.h"
 #include "engine/scene/render_mesh.h"
 #include "tests/engine/render3d_env.h"
@@ -313,6 +314,36 @@ TEST(SkyClouds, NoneBelowTheHorizonOrWithoutCoverAndMoreWithMoreCover) {
   const int little = clouded(0.2f), half = clouded(0.5f), full = clouded(1);
   EXPECT_LT(little, half);
   EXPECT_LT(half, full);
+}
+
+TEST_F(Render3DTest, SmoothingBlendsOnlyAtEdgesWithinTheColoursAround) {
+  // A dark box seen from below and aside: its outline against the sky runs
+  // at slants, where sharp edges show steps.
+  csRef<iMeshWrapper> box = AddBox(csVector3(2, 4, -8), 1.5f, csColor4(0.05f, 0.05f, 0.05f));
+  camera->LookAt(csVector3(1.2f, 3.6f, -8));
+  csSceneRenderer::SetSmoothEdges(false);
+  Frame sharp = window.Draw();
+  csSceneRenderer::SetSmoothEdges(true);
+  Frame smooth = window.Draw();
+
+  int changed = 0, invented = 0;
+  for (int y = 1; y + 1 < kH; ++y)
+    for (int x = 1; x + 1 < kW; ++x) {
+      if (smooth.At(x, y).Sum() == sharp.At(x, y).Sum()) continue;
+      ++changed;
+      // A blend of what is around it, never a colour from elsewhere.
+      int lo = 1 << 20, hi = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          lo = std::min(lo, sharp.At(x + dx, y + dy).Sum());
+          hi = std::max(hi, sharp.At(x + dx, y + dy).Sum());
+        }
+      const int v = smooth.At(x, y).Sum();
+      invented += v < lo - 6 || v > hi + 6;
+    }
+  EXPECT_GT(changed, kW / 4) << "the box's outline is smoothed";
+  EXPECT_LT(changed, kW * kH / 20) << "only edges change, not the whole picture";
+  EXPECT_LT(invented, changed / 50) << invented << " of " << changed;
 }
 
 TEST_F(Render3DTest, TheSunGlowsInTheSkyWhereItIs) {
