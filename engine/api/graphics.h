@@ -6,6 +6,8 @@
 
 #include "engine/api/ref.h"
 
+struct iImage;
+
 struct csRect {
   int xmin = 0, ymin = 0, xmax = 0, ymax = 0;
 };
@@ -23,6 +25,17 @@ struct iFontServer : public virtual iBase {
   virtual csPtr<iFont> LoadFont(const char* name, float size) = 0;
 };
 
+// A picture for the canvas to draw, made by iGraphics2D::CreateImage. Its
+// texture is the one 3D drawing of the same iImage uses, and lives as long
+// as references to the picture (or to its iImage) do. With the null driver
+// it has a size and no texture.
+struct iTextureHandle : public virtual iBase {
+  SCF_INTERFACE(iTextureHandle, 1, 0, 0)
+  virtual int GetWidth() const = 0;
+  virtual int GetHeight() const = 0;
+  virtual iImage* GetImage() const = 0;
+};
+
 // Receives each presented image; the script runner takes screenshots here.
 struct iPresentListener {
   virtual ~iPresentListener() = default;
@@ -30,7 +43,7 @@ struct iPresentListener {
 };
 
 struct iGraphics2D : public virtual iBase {
-  SCF_INTERFACE(iGraphics2D, 2, 0, 0)
+  SCF_INTERFACE(iGraphics2D, 3, 0, 0)
   virtual bool BeginDraw() = 0;
   virtual void FinishDraw() = 0;
   // Shows what was drawn; a null area means the whole canvas.
@@ -43,10 +56,12 @@ struct iGraphics2D : public virtual iBase {
   // Writes `text` with its top-left corner at (x, y); bg -1 draws no box.
   virtual void Write(iFont* font, int x, int y, int fg, int bg, const char* text,
                      unsigned flags = 0) = 0;
-  // Draws an RGBA image stretched over the rectangle. `key` identifies the
-  // image so its texture is made once and reused.
-  virtual void DrawImage(const void* key, const uint8_t* rgba, int imageW, int imageH, int x, int y,
-                         int w, int h) = 0;
+  // A picture of `image` for DrawImage; null for no image or an empty one.
+  virtual csPtr<iTextureHandle> CreateImage(iImage* image) = 0;
+  // A picture of a copy of tightly packed RGBA rows, top row first.
+  virtual csPtr<iTextureHandle> CreateImage(const uint8_t* rgba, int width, int height) = 0;
+  // Draws `image` stretched over the rectangle; nothing for null.
+  virtual void DrawImage(iTextureHandle* image, int x, int y, int w, int h) = 0;
   virtual int GetWidth() = 0;
   virtual int GetHeight() = 0;
   virtual iFontServer* GetFontServer() = 0;

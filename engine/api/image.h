@@ -30,6 +30,10 @@ struct iImageIO : public virtual iBase {
 
 inline constexpr const char* kImageIOClassId = "crystalspace.graphic.image.io.multiplexer";
 
+// An image holding a copy of `width` x `height` tightly packed RGBA rows;
+// null when a side is not positive or there are no pixels.
+csPtr<iImage> csCreateImage(const uint8_t* rgba, int width, int height);
+
 // An image reader and writer; the plug-in catalogue makes the same under
 // kImageIOClassId.
 csPtr<iImageIO> csCreateImageIO();

@@ -88,4 +88,10 @@ class ImageIO : public scfImplementation<ImageIO, iImageIO> {
 
 }  // namespace
 
+csPtr<iImage> csCreateImage(const uint8_t* rgba, int width, int height) {
+  if (!rgba || width <= 0 || height <= 0) return csPtr<iImage>(nullptr);
+  std::vector<uint8_t> pixels(rgba, rgba + static_cast<size_t>(width) * height * kChannels);
+  return csPtr<iImage>(new Image(width, height, std::move(pixels)));
+}
+
 csPtr<iImageIO> csCreateImageIO() { return csPtr<iImageIO>(new ImageIO); }

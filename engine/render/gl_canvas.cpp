@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/render/canvas_image.h"
 #include "engine/render/glyph_source.h"
 #include "engine/render/heap_policy.h"
 
@@ -56,8 +57,7 @@ void csGLCanvas::Close() {
 void csGLCanvas::ReleaseGL() {
   for (auto& [font, entry] : fontAtlases) entry.atlas.Destroy();
   fontAtlases.clear();
-  for (auto& [key, image] : images) glDeleteTextures(1, &image.texture);
-  images.clear();
+  textures.Release();
   batch.Destroy();
 }
 
@@ -93,6 +93,7 @@ bool csGLCanvas::BeginDraw() {
   if (options.driver == csVideoDriver::Null) return true;
   if (!Drawing()) return false;
   DropDeadFontAtlases();
+  textures.Prune();
   // Follows the window through resizes and full-screen switches.
   int w = 0, h = 0;
   window.GetDrawableSize(w, h);
@@ -187,33 +188,39 @@ void csGLCanvas::DropDeadFontAtlases() {
   }
 }
 
-void csGLCanvas::DrawImage(const void* key, const uint8_t* rgba, int imageW, int imageH, int x,
-                           int y, int w, int h) {
-  if (!Drawing() || !rgba || imageW <= 0 || imageH <= 0 || w <= 0 || h <= 0) return;
-  GLuint texture = TextureFor(key, rgba, imageW, imageH);
+csPtr<iTextureHandle> csGLCanvas::CreateImage(iImage* image) {
+  if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || !image->GetRGBA())
+    return csPtr<iTextureHandle>(nullptr);
+  // Uploaded now rather than in the middle of the frame that first shows it.
+  if (Drawing()) TextureFor(image);
+  return csPtr<iTextureHandle>(new csCanvasImage(this, image));
+}
+
+csPtr<iTextureHandle> csGLCanvas::CreateImage(const uint8_t* rgba, int width, int height) {
+  csRef<iImage> image(csCreateImage(rgba, width, height));
+  return CreateImage(image);
+}
+
+void csGLCanvas::DrawImage(iTextureHandle* image, int x, int y, int w, int h) {
+  if (!Drawing() || !image || !image->GetImage() || w <= 0 || h <= 0) return;
+  GLuint texture = TextureFor(image->GetImage());
   batch.AddTextured(texture, csQuadBatch::Fill::Texture, static_cast<float>(x),
                     static_cast<float>(y), static_cast<float>(w), static_cast<float>(h), 0, 0, 1, 1,
                     FindRGB(kOpaque, kOpaque, kOpaque));
 }
 
-GLuint csGLCanvas::TextureFor(const void* key, const uint8_t* rgba, int width, int height) {
-  auto [it, added] = images.try_emplace(key);
-  ImageTexture& image = it->second;
-  if (!added && image.width == width && image.height == height) return image.texture;
+GLuint csGLCanvas::TextureFor(iImage* image) {
+  // An upload may reuse the texture of a dead image at the same address,
+  // which queued quads may still show.
+  if (!textures.Holds(image)) batch.Flush();
+  return textures.Get(image);
+}
 
-  // A new image, or one whose key now names a picture of another size.
-  batch.Flush();
-  if (!image.texture) glGenTextures(1, &image.texture);
-  image.width = width;
-  image.height = height;
-  glBindTexture(GL_TEXTURE_2D, image.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  return image.texture;
+void csGLCanvas::ImageReleased(const iImage* gone) {
+  // An image still alive (a 3D material's, say) keeps its texture.
+  if (!Drawing() || textures.Holds(gone)) return;
+  batch.Flush();  // queued quads may still show it
+  textures.Forget(gone);
 }
 
 int csGLCanvas::GetWidth() {

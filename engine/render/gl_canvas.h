@@ -11,6 +11,7 @@
 #include "engine/api/objreg.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/glyph_atlas.h"
+#include "engine/render/gpu_cache.h"
 #include "engine/render/quad_batch.h"
 #include "engine/render/sdl_gl_window.h"
 #include "engine/render/video_options.h"
@@ -37,8 +38,9 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   void DrawBox(int x, int y, int w, int h, int color) override;
   void Write(iFont* font, int x, int y, int fg, int bg, const char* text,
              unsigned flags = 0) override;
-  void DrawImage(const void* key, const uint8_t* rgba, int imageW, int imageH, int x, int y, int w,
-                 int h) override;
+  csPtr<iTextureHandle> CreateImage(iImage* image) override;
+  csPtr<iTextureHandle> CreateImage(const uint8_t* rgba, int width, int height) override;
+  void DrawImage(iTextureHandle* image, int x, int y, int w, int h) override;
   int GetWidth() override;
   int GetHeight() override;
   iFontServer* GetFontServer() override;
@@ -56,20 +58,23 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   bool IsShown() const override { return window.IsShown(); }
   int GetRefreshRate() const override { return window.GetRefreshRate(); }
 
+  // The textures of every image drawn, 2D and 3D: the scene renderer draws
+  // from here too. Empty while no context is open.
+  csTextureCache& Textures() { return textures; }
+  // A picture let go of the image that had the address `gone`: its texture
+  // goes now if nothing else kept the image alive.
+  void ImageReleased(const iImage* gone);
+
  private:
   struct FontAtlas {
     csWeakRef<iFont> font;  // cleared when the font dies: its atlas is stale
     csGlyphAtlas atlas;
   };
-  struct ImageTexture {
-    GLuint texture = 0;
-    int width = 0, height = 0;
-  };
 
   bool Drawing() const;
   csGlyphAtlas& AtlasFor(iFont* font);
   void DropDeadFontAtlases();
-  GLuint TextureFor(const void* key, const uint8_t* rgba, int width, int height);
+  GLuint TextureFor(iImage* image);
   void ReleaseGL();
 
   csWeakRef<iObjectRegistry> registry;
@@ -80,6 +85,6 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   csRef<iFontServer> fontServer;
   iPresentListener* presentListener = nullptr;
   std::unordered_map<iFont*, FontAtlas> fontAtlases;
-  std::unordered_map<const void*, ImageTexture> images;
+  csTextureCache textures;
   std::vector<uint8_t> rowScratch;
 };

@@ -89,6 +89,18 @@ GLuint csTextureCache::Get(iImage* image) {
   return entry.texture;
 }
 
+bool csTextureCache::Holds(const iImage* image) const {
+  auto it = textures.find(image);
+  return it != textures.end() && it->second.image == image;
+}
+
+void csTextureCache::Forget(const iImage* gone) {
+  auto it = textures.find(gone);
+  if (it == textures.end() || it->second.image) return;
+  glDeleteTextures(1, &it->second.texture);
+  textures.erase(it);
+}
+
 void csTextureCache::Prune() {
   for (auto it = textures.begin(); it != textures.end();) {
     if (it->second.image) {

@@ -39,15 +39,23 @@ struct csGpuMesh {
   std::vector<csGpuPiece> pieces;
 };
 
+// The textures of images, one per live iImage, for 3D and 2D drawing alike:
+// a texture lives while its image does. Owned by the canvas, which holds
+// the context.
 class csTextureCache {
  public:
   // The texture for `image`, uploaded with mipmaps the first time; the
   // white texture for null.
   GLuint Get(iImage* image);
+  // Whether Get(image) would give a texture already made, uploading nothing.
+  bool Holds(const iImage* image) const;
   // A 1x1 white texture, the stand-in for "no texture".
   GLuint White();
   // Forgets textures whose image has died.
   void Prune();
+  // Forgets the texture of the image that had the address `gone`, if that
+  // image has died (one still alive keeps its texture).
+  void Forget(const iImage* gone);
   void Release();
   size_t Size() const { return textures.size(); }
 

@@ -73,15 +73,22 @@ bool csQuadBatch::Create(std::string& error) {
                         reinterpret_cast<void*>(offsetof(Vertex, fill)));
   glBindVertexArray(0);
   vertices.reserve(kMaxQuads * kVerticesPerQuad);
+
+  glGenSamplers(1, &imageSampler);
+  glSamplerParameteri(imageSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(imageSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(imageSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(imageSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return true;
 }
 
 void csQuadBatch::Destroy() {
   if (vbo) glDeleteBuffers(1, &vbo);
   if (vao) glDeleteVertexArrays(1, &vao);
+  if (imageSampler) glDeleteSamplers(1, &imageSampler);
   program.Destroy();
-  vbo = vao = 0;
-  boundTexture = 0;
+  vbo = vao = imageSampler = 0;
+  boundTexture = boundSampler = 0;
   vertices.clear();
 }
 
@@ -98,9 +105,12 @@ void csQuadBatch::AddSolid(float x, float y, float w, float h, int color) {
 
 void csQuadBatch::AddTextured(GLuint texture, Fill fill, float x, float y, float w, float h,
                               float u0, float v0, float u1, float v1, int color) {
-  if (texture != boundTexture) {
+  // Glyph atlases sample the way their texture says.
+  GLuint sampler = fill == Fill::Texture ? imageSampler : 0;
+  if (texture != boundTexture || sampler != boundSampler) {
     Flush();
     boundTexture = texture;
+    boundSampler = sampler;
   }
   AddQuad(x, y, w, h, u0, v0, u1, v1, color, fill);
 }
@@ -139,6 +149,7 @@ void csQuadBatch::Flush() {
   glUniform2f(viewportUniform, static_cast<float>(viewportW), static_cast<float>(viewportH));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, boundTexture);
+  glBindSampler(0, boundSampler);
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   // A fresh buffer store each draw, so GL need not wait for the last one.
@@ -146,5 +157,6 @@ void csQuadBatch::Flush() {
                vertices.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
   glBindVertexArray(0);
+  glBindSampler(0, 0);  // 3D drawing samples as its textures say
   vertices.clear();
 }

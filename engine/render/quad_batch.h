@@ -52,5 +52,10 @@ class csQuadBatch {
   GLint viewportUniform = -1;
   int viewportW = 1, viewportH = 1;
   GLuint boundTexture = 0;  // the texture of the queued textured quads
+  // Pictures share their textures with 3D drawing, which samples them with
+  // mipmaps and repeats them; the 2D way (no mipmaps, edges clamped) is
+  // this sampler's, bound while queued pictures draw.
+  GLuint imageSampler = 0;
+  GLuint boundSampler = 0;
   std::vector<Vertex> vertices;
 };

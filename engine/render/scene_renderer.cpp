@@ -95,7 +95,6 @@ void csSceneRenderer::Release() {
   ReleaseTarget();
   meshes.Release();
   skins.Release();
-  textures.Release();
   for (SurfaceProgram& p : surfaces) p.program.Destroy();
   sky.Release();
   edges.Release();
@@ -138,7 +137,8 @@ void csSceneRenderer::ReleaseTarget() {
 }
 
 bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW, int surfaceH,
-                           float scale, csTicks now, std::string& error) {
+                           float scale, csTicks now, csTextureCache& frameTextures,
+                           std::string& error) {
   if (!camera || !EnsureGL(error)) return false;
   iSector* sector = camera->GetSector();
   int w = viewport.xmax - viewport.xmin, h = viewport.ymax - viewport.ymin;
@@ -147,7 +147,7 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   // What died since the last frame gives its GL objects back.
   meshes.Prune();
   skins.Prune();
-  textures.Prune();
+  textures = &frameTextures;
 
   // Scaled or smoothed drawing goes to an off-screen target first; without
   // one straight to the window.
@@ -211,7 +211,7 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   if (ok && skySettings.enabled) {
     glm::mat4 rotation = csViewMatrix(eyeTransform);
     rotation[3] = glm::vec4(0, 0, 0, 1);
-    ok = sky.Draw(skySettings, sector->GetSun(), proj * rotation, textures, error);
+    ok = sky.Draw(skySettings, sector->GetSun(), proj * rotation, *textures, error);
   }
   if (ok && !blended.empty()) {
     std::sort(blended.begin(), blended.end(),
@@ -453,10 +453,10 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, std::string&
     }
     const csRenderMaterial& mat = *item.material;
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);
-    glBindTexture(GL_TEXTURE_2D, textures.Get(mat.texture));
+    glBindTexture(GL_TEXTURE_2D, textures->Get(mat.texture));
     if (mat.detailTexture) {
       glActiveTexture(GL_TEXTURE0 + kDetailUnit);
-      glBindTexture(GL_TEXTURE_2D, textures.Get(mat.detailTexture));
+      glBindTexture(GL_TEXTURE_2D, textures->Get(mat.detailTexture));
       glUniform1f(u.detailTiling, mat.detailTiling);
     }
     glUniform4f(u.baseColor, mat.baseColor.red, mat.baseColor.green, mat.baseColor.blue,

@@ -34,9 +34,9 @@ class csSceneRenderer {
   // `surfaceW` x `surfaceH`, rendering at `scale` of the viewport's pixels
   // each way and stretching the result over it. `now` goes to the meshes'
   // NextFrame. False with `error` set when a shader cannot be built (then
-  // nothing is drawn).
+  // nothing is drawn). Textures come from `textures`, the canvas's.
   bool Draw(iCamera* camera, const csRect& viewport, int surfaceW, int surfaceH, float scale,
-            csTicks now, std::string& error);
+            csTicks now, csTextureCache& textures, std::string& error);
   void Release();
 
   // Whether skeletal meshes are posed by the vertex shader (the default) or
@@ -131,7 +131,7 @@ class csSceneRenderer {
   int targetW = 0, targetH = 0;
   bool glReady = false;
   bool glFailed = false;
-  csTextureCache textures;
+  csTextureCache* textures = nullptr;  // the canvas's, for the frame being drawn
   csMeshCache meshes;
   csBillboardOrder billboardOrder;
   csSkinCache skins;

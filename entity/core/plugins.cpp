@@ -57,7 +57,9 @@ void celRegisterPlugins() {
   AddFactory<celPcSpawn>("cel.pcfactory.spawn", "pcspawn");
   AddFactory<celPcRegion>("cel.pcfactory.region", "pcregion");
   AddFactory<celPcTooltip>("cel.pcfactory.tooltip", "pctooltip");
-  AddFactory<celPcBillboard>("cel.pcfactory.billboard", "pcbillboard");
+  csPluginCatalogue::Add("cel.pcfactory.billboard", [](iObjectRegistry* reg) {
+    return csPtr<iBase>(new celPcBillboardFactory(reg));
+  });
 }
 
 bool celInitializer::RequestPlugins(iObjectRegistry* reg, ...) {

@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <memory>
+#include <utility>
 
 #include "engine/api/reporter.h"
 #include "engine/api/vfs.h"
@@ -40,20 +39,6 @@ constexpr int kMaxColor = 255;
 constexpr float kHoverLight = 0.25f;
 constexpr float kPressDark = 0.25f;
 
-// Decoded pictures by file content, alive for the whole run. The canvas
-// keeps one texture per image key; a key that could be reused by another
-// picture (a freed address) would show a stale texture, and loading the
-// same file again must not make a new texture each time the menu returns.
-const iImage* CachedImage(iImageIO* io, const iDataBuffer* file) {
-  static std::map<std::string, csRef<iImage>> images;
-  std::string bytes(file->GetData(), file->GetSize());
-  auto it = images.find(bytes);
-  if (it != images.end()) return it->second;
-  csRef<iImage> decoded(io->Load(file->GetData(), file->GetSize()));
-  if (!decoded) return nullptr;
-  return images.emplace(std::move(bytes), decoded).first->second;
-}
-
 bool ReadWholeNumber(const std::string& text, float& out) {
   errno = 0;
   char* end = nullptr;
@@ -82,8 +67,11 @@ int Place(const celPcBillboard::Placement& p, int length, int size) {
 
 }  // namespace
 
-celPcBillboard::celPcBillboard(iObjectRegistry* reg)
-    : celPcCommon(reg), canvas(csQueryRegistry<iGraphics2D>(reg)), fontSize(kDefaultFontSize) {
+celPcBillboard::celPcBillboard(iObjectRegistry* reg, std::shared_ptr<celBillboardImages> shared)
+    : celPcCommon(reg),
+      canvas(csQueryRegistry<iGraphics2D>(reg)),
+      fontSize(kDefaultFontSize),
+      images(shared ? std::move(shared) : std::make_shared<celBillboardImages>()) {
   mouseDown = csEventNameRegistry::GetID(reg, csevents::kMouseDown);
   mouseUp = csEventNameRegistry::GetID(reg, csevents::kMouseUp);
   mouseMove = csEventNameRegistry::GetID(reg, csevents::kMouseMove);
@@ -106,6 +94,13 @@ void celPcBillboard::Detach() {
   if (drawing && pl) pl->RemoveCallbackEveryFrame(this, CEL_EVENT_POST);
   drawing = false;
   visible = false;
+  DropImage();
+}
+
+void celPcBillboard::DropImage() {
+  image = nullptr;
+  images->Released(imagePath);
+  imagePath.clear();
 }
 
 void celPcBillboard::SetText(const char* t) {
@@ -114,22 +109,30 @@ void celPcBillboard::SetText(const char* t) {
 }
 
 bool celPcBillboard::SetImage(const char* vfsPath) {
-  csRef<iVFS> vfs(csQueryRegistry<iVFS>(object_reg));
-  csRef<iImageIO> io(csQueryRegistry<iImageIO>(object_reg));
-  if (!vfsPath || !vfs || !io) return false;
-  csRef<iDataBuffer> file(vfs->ReadFile(vfsPath));
-  if (!file) {
-    csReport(object_reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "billboard image '%s': %s", vfsPath,
-             vfs->GetLastError());
-    return false;
+  if (!vfsPath || !canvas) return false;
+  csRef<iTextureHandle> picture = images->Find(vfsPath);
+  if (!picture) {
+    csRef<iVFS> vfs(csQueryRegistry<iVFS>(object_reg));
+    csRef<iImageIO> io(csQueryRegistry<iImageIO>(object_reg));
+    if (!vfs || !io) return false;
+    csRef<iDataBuffer> file(vfs->ReadFile(vfsPath));
+    if (!file) {
+      csReport(object_reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "billboard image '%s': %s", vfsPath,
+               vfs->GetLastError());
+      return false;
+    }
+    csRef<iImage> decoded(io->Load(file->GetData(), file->GetSize()));
+    if (!decoded) {
+      csReport(object_reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "billboard image '%s': %s", vfsPath,
+               io->GetLastError());
+      return false;
+    }
+    picture = canvas->CreateImage(decoded);
+    if (!picture) return false;
+    images->Add(vfsPath, picture);
   }
-  const iImage* loaded = CachedImage(io, file);
-  if (!loaded) {
-    csReport(object_reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "billboard image '%s': %s", vfsPath,
-             io->GetLastError());
-    return false;
-  }
-  image = loaded;
+  DropImage();  // after finding the new one: the same file stays shared
+  image = picture;
   imagePath = vfsPath;
   return true;
 }
@@ -225,9 +228,7 @@ void celPcBillboard::TickEveryFrame() {
       DrawBox(r, ToColor(face), 0, kCornerRadius);
     }
   }
-  if (image)
-    canvas->DrawImage(image, image->GetRGBA(), image->GetWidth(), image->GetHeight(), r.xmin,
-                      r.ymin, r.xmax - r.xmin, r.ymax - r.ymin);
+  if (image) canvas->DrawImage(image, r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin);
   if (font && !text.empty() && textColor.IsSet()) {
     int tx = r.xmin + (r.xmax - r.xmin - textWidth) / 2;
     int ty = r.ymin + (r.ymax - r.ymin - textHeight) / 2;

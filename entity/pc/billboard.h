@@ -3,18 +3,23 @@
 // from the right or bottom edge when negative), so one map fits any mode.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/api/event.h"
 #include "engine/api/graphics.h"
 #include "engine/api/image.h"
 #include "entity/api/pc/billboard.h"
+#include "entity/pc/billboard_images.h"
 #include "entity/pc/pc_common.h"
 
 class celPcBillboard
     : public celPcCommon<celPcBillboard, iPcBillboard, iCelTimerListener, iEventHandler> {
  public:
-  explicit celPcBillboard(iObjectRegistry* reg);
+  // `shared` holds the pictures shared with the other billboards of the
+  // same factory; null shares with none.
+  explicit celPcBillboard(iObjectRegistry* reg,
+                          std::shared_ptr<celBillboardImages> shared = nullptr);
   ~celPcBillboard() override { Detach(); }
 
   const char* GetName() const override { return "pcbillboard"; }
@@ -56,6 +61,7 @@ class celPcBillboard
 
  private:
   void Measure();
+  void DropImage();
   void DrawBox(const csRect& r, int color, int inset, int radius);
   int ToColor(const Rgb& c, int alpha = 255);
   bool Contains(int px, int py);
@@ -69,8 +75,9 @@ class celPcBillboard
   int textWidth = 0, textHeight = 0;
 
   std::string text;
+  std::shared_ptr<celBillboardImages> images;
   std::string imagePath;
-  const iImage* image = nullptr;  // kept alive by the image cache
+  csRef<iTextureHandle> image;
   Placement x, y;
   int width = 0, height = 0;  // 0: fit the text (or the image)
   Rgb textColor{255, 255, 255};
@@ -85,4 +92,20 @@ class celPcBillboard
   csEventID mouseMove = 0;
   bool hovered = false;  // the pointer is over it
   bool pressed = false;  // the button went down on it and is not up yet
+};
+
+// Makes billboards that share the pictures they show with one another.
+class celPcBillboardFactory
+    : public scfImplementation<celPcBillboardFactory, iCelPropertyClassFactory> {
+ public:
+  explicit celPcBillboardFactory(iObjectRegistry* reg) : object_reg(reg) {}
+  const char* GetName() const override { return "pcbillboard"; }
+  csPtr<iCelPropertyClass> CreatePropertyClass() override {
+    return csPtr<iCelPropertyClass>(new celPcBillboard(object_reg, images));
+  }
+
+ private:
+  iObjectRegistry* object_reg;
+  // Shared with the billboards made, which may outlive the factory.
+  std::shared_ptr<celBillboardImages> images = std::make_shared<celBillboardImages>();
 };

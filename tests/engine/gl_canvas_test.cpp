@@ -205,7 +205,8 @@ TEST_F(OffscreenTest, ImageIsUprightAndStretched) {
   // Top row red, green; bottom row blue, white.
   const uint8_t image[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
   const Rect at{100, 60, 40, 40};
-  g2d->DrawImage(image, image, 2, 2, at.x, at.y, at.w, at.h);
+  csRef<iTextureHandle> picture(g2d->CreateImage(image, 2, 2));
+  g2d->DrawImage(picture, at.x, at.y, at.w, at.h);
   g2d->FinishDraw();
   Picture pic = canvas.Read();
   // Quadrant centres, away from the blend between texels.
@@ -213,11 +214,15 @@ TEST_F(OffscreenTest, ImageIsUprightAndStretched) {
   EXPECT_EQ(pic.At(at.x + at.w - 6, at.y + 5), kGreen);
   EXPECT_EQ(pic.At(at.x + 5, at.y + at.h - 6), kBlue);
   EXPECT_EQ(pic.At(at.x + at.w - 6, at.y + at.h - 6), kWhite);
+  // The texture is the one 3D drawing repeats; pictures clamp at their edges.
+  EXPECT_EQ(pic.At(at.x, at.y), kRed);
+  EXPECT_EQ(pic.At(at.x + at.w - 1, at.y + at.h - 1), kWhite);
   EXPECT_EQ(pic.LitOutside(at), 0);
 
-  // The same key now names a picture of another size: it is uploaded again.
+  // Another picture drawn over it replaces it.
   const uint8_t yellow[] = {255, 255, 0, 255};
-  g2d->DrawImage(image, yellow, 1, 1, at.x, at.y, at.w, at.h);
+  csRef<iTextureHandle> over(g2d->CreateImage(yellow, 1, 1));
+  g2d->DrawImage(over, at.x, at.y, at.w, at.h);
   g2d->FinishDraw();
   EXPECT_EQ(canvas.Read().At(at.x + 20, at.y + 20), (Rgb{255, 255, 0}));
 }

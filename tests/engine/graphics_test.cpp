@@ -92,7 +92,8 @@ TEST_F(NullRendererTest, OpensNothingYetDrawsAndPresents) {
     g2d->Clear(g2d->FindRGB(10, 20, 30));
     g2d->DrawBox(1, 2, 3, 4, g2d->FindRGB(255, 0, 0));
     const uint8_t pixel[4] = {1, 2, 3, 4};
-    g2d->DrawImage(pixel, pixel, 1, 1, 0, 0, 10, 10);
+    csRef<iTextureHandle> picture(g2d->CreateImage(pixel, 1, 1));
+    g2d->DrawImage(picture, 0, 0, 10, 10);
     g2d->Write(nullptr, 0, 0, 0, -1, "no font");
     g3d->FinishDraw();
     g3d->Print(nullptr);

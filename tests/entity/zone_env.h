@@ -52,7 +52,8 @@ class WorldEnvironment : public EntityEnvironment {
  public:
   static constexpr const char* kMount = "/test";
 
-  explicit WorldEnvironment(const char* mode = nullptr) : EntityEnvironment(16, mode) {
+  explicit WorldEnvironment(const char* mode = nullptr, const char* video = "null")
+      : EntityEnvironment(16, mode, video) {
     static int made = 0;
     dir = std::filesystem::temp_directory_path() /
           ("kelvox_world_" + std::to_string(getpid()) + "_" + std::to_string(made++));

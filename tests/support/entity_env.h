@@ -27,9 +27,12 @@ class EntityEnvironment {
       "cel.pcfactory.timer",          "cel.pcfactory.spawn",     "cel.pcfactory.region",
       "cel.pcfactory.tooltip",        "cel.pcfactory.billboard"};
 
-  // `mode` ("WxH") sizes the null driver's canvas; null keeps its default.
-  explicit EntityEnvironment(unsigned fixedStepMs = 16, const char* mode = nullptr) {
-    std::vector<std::string> args = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR,
+  // `mode` ("WxH") sizes the canvas; null keeps its default. `video` names
+  // the driver; a test that draws for real ("offscreen") opens it itself.
+  explicit EntityEnvironment(unsigned fixedStepMs = 16, const char* mode = nullptr,
+                             const char* video = "null") {
+    std::vector<std::string> args = {"tests", std::string("--video=") + video,
+                                     "--data-dir=" KELVOX_DATA_DIR,
                                      "--fixed-step=" + std::to_string(fixedStepMs)};
     if (mode) args.push_back(std::string("--mode=") + mode);
     std::vector<const char*> argv;
