@@ -1,4 +1,5 @@
-// Arbitrary bytes into the sound loader. What it accepts is decoded to the
+// Arbitrary bytes into the sound loader, held in memory and as an open file
+// read a piece at a time (as the music is). What it accepts is decoded to the
 // end as a stream that plays once, then again looping past its end, the way
 // the renderer feeds a source, and whole as a short effect is kept. Every input goes in twice: as
 // it is, and with the checksum of each page put right, so that changed bytes get past Ogg's checks
@@ -55,11 +56,43 @@ void RepairChecksums(std::vector<char>& bytes) {
   }
 }
 
-void LoadAndDecode(std::vector<char> bytes) {
-  csRef<iDataBuffer> buffer(csCreateDataBuffer(std::move(bytes)));
+// The bytes as an open file of the VFS.
+class MemoryFile : public scfImplementation<MemoryFile, iFile> {
+ public:
+  explicit MemoryFile(const std::vector<char>& bytes) : bytes(bytes) {}
+  const char* GetName() const override { return "fuzz"; }
+  size_t GetSize() const override { return bytes.size(); }
+  size_t Read(char* out, size_t size) override {
+    size_t n = std::min(size, bytes.size() - pos);
+    if (n > 0) std::memcpy(out, bytes.data() + pos, n);
+    pos += n;
+    return n;
+  }
+  size_t GetPos() const override { return pos; }
+  bool SetPos(size_t to) override {
+    if (to > bytes.size()) return false;
+    pos = to;
+    return true;
+  }
+  const char* GetLastError() const override { return ""; }
+
+ private:
+  const std::vector<char>& bytes;
+  size_t pos = 0;
+};
+
+void LoadAndDecode(const std::vector<char>& bytes, bool asFile) {
   csRef<SoundLoader> loader;
   loader.AttachNew(csPtr<SoundLoader>(new SoundLoader));
-  csRef<iSndSysData> loaded(loader->LoadSound(buffer, "fuzz"));
+  csRef<iSndSysData> loaded;
+  if (asFile) {
+    csRef<iFile> file;
+    file.AttachNew(csPtr<iFile>(new MemoryFile(bytes)));
+    loaded = loader->LoadSoundFile(file, "fuzz");
+  } else {
+    csRef<iDataBuffer> buffer(csCreateDataBuffer(bytes));
+    loaded = loader->LoadSound(buffer, "fuzz");
+  }
   if (!loaded) return;
   auto* data = dynamic_cast<SoundData*>(static_cast<iSndSysData*>(loaded));
   if (!data || data->GetChannels() < 1 || data->GetChannels() > 2 || data->GetFrameCount() == 0)
@@ -88,8 +121,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfil
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::vector<char> input(bytes, bytes + size);
-  LoadAndDecode(input);
+  for (bool asFile : {false, true}) LoadAndDecode(input, asFile);
   RepairChecksums(input);
-  LoadAndDecode(std::move(input));
+  for (bool asFile : {false, true}) LoadAndDecode(input, asFile);
   return 0;
 }

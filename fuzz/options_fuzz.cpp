@@ -1,6 +1,6 @@
 // The command line on arbitrary arguments, one per line of the input: the
 // "--name value" joining and the option parser.
-//   options_fuzz -max_total_time=300 fuzz/options_seeds
+//   options_fuzz -max_total_time=300 fuzz/corpus/options_fuzz
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -18,12 +18,20 @@ RSS_LIMIT_MB=4096
 # One input that takes longer than this is a finding (a hang).
 INPUT_TIMEOUT_S=30
 
+# Writes the arguments after the first to the file named by the first, one a
+# line, with no newline after the last (it would be one more, empty argument).
+args_seed() {
+  local file=$1
+  shift
+  (IFS=$'\n'; printf '%s' "$*") >"$file"
+}
+
 # The seeds are the data set's own files, each where its target reads it.
 seed() {
   rm -rf "$SEEDS"
   local d
   for t in image_fuzz map_entities_fuzz blxml_fuzz map_loader_fuzz cal3d_cfg_fuzz \
-           cal3d_model_fuzz ogg_loader_fuzz particle_fuzz script_fuzz; do
+           cal3d_model_fuzz ogg_loader_fuzz options_fuzz particle_fuzz script_fuzz; do
     mkdir -p "$SEEDS/$t"
   done
   d=$SEEDS/image_fuzz
@@ -53,6 +61,16 @@ seed() {
     > "$SEEDS/script_fuzz/readme_example"
   printf '10 key down return\n12 key up return\n40 click 512 400\n50 dump s.json\n90 quit\n' \
     > "$SEEDS/script_fuzz/play"
+  # Nor any command line: these are the ones the README and the tests use,
+  # one argument a line.
+  d=$SEEDS/options_fuzz
+  args_seed "$d/help" --help
+  args_seed "$d/short_help" -h
+  args_seed "$d/version" --version
+  args_seed "$d/play_check" --video=offscreen --frames=60
+  args_seed "$d/scripted" --video=offscreen --mode=1280x720 --fixed-step=16 --script=shots.txt
+  args_seed "$d/tests" --video=null --fixed-step=16 --data-dir=/ --frames=30
+  args_seed "$d/installed" --data-dir data --fullscreen --pause-on-focus-loss
   du -sh "$SEEDS"
 }
 

@@ -5,7 +5,8 @@
 # seed (so a failing run can be repeated). Prints the resident memory at the
 # end of every cycle, the sanitizer findings and the exit status, and fails
 # on any finding, a non-zero status, a run that ends early, or memory that
-# keeps growing after the first cycles.
+# keeps growing after the first cycles (the mean of the last third of the
+# cycles against the mean of the first third, after a warm-up).
 #
 #   tools/soak.sh [CYCLES] [SEED]     # default: 20 cycles, a random seed
 #
@@ -19,7 +20,10 @@ SEED=${2:-$RANDOM}
 BUILD=${SOAK_BUILD:-build-asan}
 MODE=${SOAK_MODE:-640x480}
 WARM_CYCLES=3      # memory settles (caches, driver pools) during these
-GROWTH_LIMIT_MB=32 # later cycles may not pass the settled level by more
+# The mean of the last third of the later cycles may pass the mean of the
+# first third by this much (see tools/soak_memory.awk); a flat run under ASan
+# spreads over some 50 MB from cycle to cycle.
+GROWTH_LIMIT_MB=32
 SAMPLE_S=0.5
 
 if [[ ! -f $BUILD/CMakeCache.txt ]]; then
@@ -126,19 +130,10 @@ failed=0
 [[ $findings -eq 0 ]] || { echo "FAIL: sanitizer findings (see the log)"; failed=1; }
 [[ $status -eq 0 ]] || { echo "FAIL: the game exited with status $status"; failed=1; }
 [[ $done_cycles -eq $CYCLES ]] || { echo "FAIL: only $done_cycles of $CYCLES cycles ran"; failed=1; }
-# Settled level: the highest of the three cycles after the warm-up.
-settled=0
-for ((c = WARM_CYCLES + 1; c <= WARM_CYCLES + 3 && c <= CYCLES; ++c)); do
-  if [[ ${rss[c]:-0} -gt $settled ]]; then settled=${rss[c]}; fi
-done
-if [[ $settled -gt 0 ]]; then
-  for ((c = WARM_CYCLES + 4; c <= CYCLES; ++c)); do
-    if [[ ${rss[c]:-0} -gt $((settled + GROWTH_LIMIT_MB)) ]]; then
-      echo "FAIL: memory grew from $settled MB to ${rss[c]} MB by cycle $c"
-      failed=1
-      break
-    fi
-  done
-fi
+for ((c = 1; c <= CYCLES; ++c)); do
+  [[ -z ${rss[c]:-} ]] || echo "$c ${rss[c]}"
+done >"$out/rss.txt"
+awk -v warm=$WARM_CYCLES -v limit=$GROWTH_LIMIT_MB -f tools/soak_memory.awk "$out/rss.txt" ||
+  failed=1
 if [[ $failed -eq 0 ]]; then echo "soak clean"; fi
 exit $failed

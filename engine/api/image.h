@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/api/ref.h"
 
@@ -37,3 +38,12 @@ csPtr<iImage> csCreateImage(const uint8_t* rgba, int width, int height);
 // An image reader and writer; the plug-in catalogue makes the same under
 // kImageIOClassId.
 csPtr<iImageIO> csCreateImageIO();
+
+// Walks the chunk list of a PNG file held in memory before any decoder
+// does: false with `error` set ("damaged PNG: ...") when a chunk claims more
+// bytes than the file has left, a chunk has no name, IHDR is missing or not
+// first, the image data is far larger than the image needs, or the file ends
+// before IEND. True for a whole chunk list, and for bytes that are not a PNG
+// at all (the decoders judge those). Every reader of PNG files calls this
+// first.
+bool csCheckPngChunks(const void* data, size_t size, std::string& error);

@@ -7,6 +7,7 @@
 #include "engine/api/ref.h"
 
 struct iDataBuffer;
+struct iFile;
 
 enum { CS_SNDSYS_STREAM_DONTLOOP = 0, CS_SNDSYS_STREAM_LOOP = 1 };
 enum { CS_SND3D_DISABLE = 0, CS_SND3D_RELATIVE = 1, CS_SND3D_ABSOLUTE = 2 };
@@ -77,10 +78,14 @@ struct iSndSysRenderer : public virtual iBase {
 };
 
 struct iSndSysLoader : public virtual iBase {
-  SCF_INTERFACE(iSndSysLoader, 1, 0, 0)
+  SCF_INTERFACE(iSndSysLoader, 1, 1, 0)
   // Checks and wraps the bytes of an Ogg Vorbis file; null when they are
   // not one (another format, cut short, empty).
   virtual csPtr<iSndSysData> LoadSound(iDataBuffer* buffer, const char* description) = 0;
+  // The same for an open file that stays open: checked once from end to
+  // end a page at a time, then read a piece at a time by each stream as it
+  // plays, never held whole (the music).
+  virtual csPtr<iSndSysData> LoadSoundFile(iFile* file, const char* description) = 0;
 };
 
 // Short sounds decoded once and kept, played as one-shot sources placed in

@@ -16,8 +16,28 @@ struct iDataBuffer : public virtual iBase {
 
 csPtr<iDataBuffer> csCreateDataBuffer(std::vector<char> bytes);
 
+// A file open for reading a piece at a time, for data too long to hold whole
+// (the music). Closed when the last reference goes; it keeps what it was
+// read from mounted until then.
+struct iFile : public virtual iBase {
+  SCF_INTERFACE(iFile, 1, 0, 0)
+  // The virtual path it was opened with, for messages.
+  virtual const char* GetName() const = 0;
+  // The size in bytes when it was opened.
+  virtual size_t GetSize() const = 0;
+  // Reads up to `size` bytes at the position into `out` and moves past
+  // them. Fewer only at the end of the file or when reading fails
+  // (GetLastError then says why).
+  virtual size_t Read(char* out, size_t size) = 0;
+  virtual size_t GetPos() const = 0;
+  // Moves to byte `pos`, at most GetSize(); false when it cannot.
+  virtual bool SetPos(size_t pos) = 0;
+  // Why the last Read or SetPos failed; "" after a success.
+  virtual const char* GetLastError() const = 0;
+};
+
 struct iVFS : public virtual iBase {
-  SCF_INTERFACE(iVFS, 3, 0, 0)
+  SCF_INTERFACE(iVFS, 3, 1, 0)
   // Mounts the real directory `realPath` at the virtual directory
   // `virtualPath`. A real path "$.$/" is the current directory ("$/" is the
   // path separator, "$." the current directory, as in "$.$/data$/").
@@ -26,6 +46,9 @@ struct iVFS : public virtual iBase {
   // The whole file, or null when it cannot be read. A path that would leave
   // the mounted directories ("..", links out) is refused and reported.
   virtual csPtr<iDataBuffer> ReadFile(const char* path) = 0;
+  // The file open for reading a piece at a time, with no limit on its size;
+  // null when it cannot be opened, refused as ReadFile refuses.
+  virtual csPtr<iFile> Open(const char* path) = 0;
   virtual bool Exists(const char* path) = 0;
   // The last error, for messages that name the file.
   virtual const char* GetLastError() const = 0;

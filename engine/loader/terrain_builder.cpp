@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/api/image.h"
+
 namespace {
 
 constexpr float kMax16 = 65535.0f;
@@ -37,6 +39,7 @@ bool csDecodeHeightField(const void* bytes, size_t size, int maxSide, csHeightFi
     error = "no image data";
     return false;
   }
+  if (!csCheckPngChunks(bytes, size, error)) return false;
   auto* data = static_cast<const stbi_uc*>(bytes);
   int len = static_cast<int>(size);
   int w = 0, h = 0, comp = 0;

@@ -17,7 +17,7 @@ constexpr uint64_t kMsPerSecond = 1000;
 std::vector<int16_t> DecodeMono(const SoundData& data) {
   std::vector<int16_t> mono;
   VorbisFile file;
-  if (!file.Open(data.Bytes(), data.Size())) return mono;
+  if (!file.Open(data.OpenSource())) return mono;
   const int channels = file.Format().channels;
   mono.reserve(file.Format().frames);
   std::vector<int16_t> chunk(kDecodeChunkFrames * size_t(channels));

@@ -1,6 +1,7 @@
 #include "engine/sound/sound_loader.h"
 
 #include "engine/api/vfs.h"
+#include "engine/sound/byte_source.h"
 #include "engine/sound/ogg_pages.h"
 #include "engine/sound/sound_data.h"
 #include "engine/sound/vorbis_file.h"
@@ -8,20 +9,41 @@
 
 namespace kelvox::sound {
 
-csPtr<iSndSysData> SoundLoader::LoadSound(iDataBuffer* buffer, const char* description) {
-  if (!buffer || buffer->GetSize() == 0) return csPtr<iSndSysData>(nullptr);
-  const char* bytes = buffer->GetData();
-  size_t size = buffer->GetSize();
+namespace {
+
+// Hours of music; a larger file would take seconds to check.
+constexpr size_t kMaxFileBytes = size_t{256} << 20;
+
+// The format of the Ogg Vorbis bytes of `source`; false when they are not a
+// whole, playable file.
+bool Check(std::unique_ptr<ByteSource> source, VorbisFormat& format) {
+  if (!source || source->Size() == 0 || source->Size() > kMaxFileBytes) return false;
   // Checked before libvorbis sees them: a file cut short would otherwise
   // play as a shorter one and loop early, and some damaged setup headers
   // crash libvorbis.
   auto usable = [](uint32_t, int, const uint8_t* packet, size_t packetSize) {
     return VorbisSetupCodebooksUsable(packet, packetSize);
   };
-  if (!WalkOggPages(bytes, size, usable)) return csPtr<iSndSysData>(nullptr);
+  if (!WalkOggPages(*source, usable) || !source->Seek(0)) return false;
   VorbisFile file;
-  if (!file.Open(bytes, size)) return csPtr<iSndSysData>(nullptr);
-  return csPtr<iSndSysData>(new SoundData(buffer, description ? description : "", file.Format()));
+  if (!file.Open(std::move(source))) return false;
+  format = file.Format();
+  return true;
+}
+
+}  // namespace
+
+csPtr<iSndSysData> SoundLoader::LoadSound(iDataBuffer* buffer, const char* description) {
+  VorbisFormat format;
+  if (!buffer || !Check(MakeMemorySource(buffer->GetData(), buffer->GetSize()), format))
+    return csPtr<iSndSysData>(nullptr);
+  return csPtr<iSndSysData>(new SoundData(buffer, description ? description : "", format));
+}
+
+csPtr<iSndSysData> SoundLoader::LoadSoundFile(iFile* file, const char* description) {
+  VorbisFormat format;
+  if (!file || !Check(MakeFileSource(file), format)) return csPtr<iSndSysData>(nullptr);
+  return csPtr<iSndSysData>(new SoundData(file, description ? description : "", format));
 }
 
 }  // namespace kelvox::sound

@@ -6,7 +6,7 @@ csPtr<SoundStream> SoundStream::Create(SoundData* data, int mode3d) {
   if (!data) return csPtr<SoundStream>(nullptr);
   csRef<SoundStream> stream;
   stream.AttachNew(csPtr<SoundStream>(new SoundStream(data, mode3d)));
-  if (!stream->decoder.Open(data->Bytes(), data->Size())) return csPtr<SoundStream>(nullptr);
+  if (!stream->decoder.Open(data->OpenSource())) return csPtr<SoundStream>(nullptr);
   stream->IncRef();
   return csPtr<SoundStream>(stream);
 }

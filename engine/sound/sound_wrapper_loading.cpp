@@ -64,13 +64,14 @@ iSndSysWrapper* csLoadSoundWrapper(iObjectRegistry* reg, const char* name, const
                        : "sound renderer");
     return nullptr;
   }
-  csRef<iDataBuffer> bytes(vfs->ReadFile(file));
-  if (!bytes) {
+  // Left in its file and read as it plays: a track can be long.
+  csRef<iFile> opened(vfs->Open(file));
+  if (!opened) {
     csReport(reg, CS_REPORTER_SEVERITY_WARNING, kMessageId, "cannot read sound file '%s': %s", file,
              vfs->GetLastError());
     return nullptr;
   }
-  csRef<iSndSysData> data(loader->LoadSound(bytes, name));
+  csRef<iSndSysData> data(loader->LoadSoundFile(opened, name));
   if (!data) {
     csReport(reg, CS_REPORTER_SEVERITY_WARNING, kMessageId,
              "sound file '%s' is not a whole Ogg Vorbis file", file);

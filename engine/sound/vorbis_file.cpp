@@ -4,6 +4,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,61 +22,61 @@ constexpr int kSigned = 1;
 // row without a sample means the rest of the data is unusable.
 constexpr int kMaxErrorsInARow = 16;
 
-// The bytes as a file libvorbisfile reads and seeks.
-struct MemoryReader {
-  const char* bytes = nullptr;
-  size_t size = 0;
-  size_t at = 0;
-
-  static size_t ReadCb(void* out, size_t itemSize, size_t items, void* self) {
-    auto* r = static_cast<MemoryReader*>(self);
-    if (itemSize == 0) return 0;
-    size_t wanted = itemSize * items;
-    size_t n = std::min(wanted, r->size - r->at);
-    std::memcpy(out, r->bytes + r->at, n);
-    r->at += n;
-    return n / itemSize;
-  }
-  static int SeekCb(void* self, ogg_int64_t offset, int whence) {
-    auto* r = static_cast<MemoryReader*>(self);
-    ogg_int64_t base = 0;
-    if (whence == SEEK_CUR)
-      base = ogg_int64_t(r->at);
-    else if (whence == SEEK_END)
-      base = ogg_int64_t(r->size);
-    else if (whence != SEEK_SET)
-      return -1;
-    ogg_int64_t to = base + offset;
-    if (to < 0 || to > ogg_int64_t(r->size)) return -1;
-    r->at = size_t(to);
-    return 0;
-  }
-  static long TellCb(void* self) { return long(static_cast<MemoryReader*>(self)->at); }
-};
-
 }  // namespace
 
+// libvorbisfile reads the source through these, with the state as its
+// data source; closing the file drops the source.
 struct VorbisFile::State {
-  MemoryReader reader;
+  std::unique_ptr<ByteSource> source;
   OggVorbis_File file{};
   bool open = false;
   ~State() {
     if (open) ov_clear(&file);
+  }
+
+  static size_t ReadCb(void* out, size_t itemSize, size_t items, void* self) {
+    auto* s = static_cast<State*>(self);
+    size_t got = s->source && itemSize > 0 ? s->source->Read(out, itemSize * items) / itemSize : 0;
+    // libvorbisfile takes an empty read with errno set for a failure, and
+    // errno may hold anything from before: a source that gives no more has
+    // ended, as far as decoding goes.
+    errno = 0;
+    return got;
+  }
+  static int SeekCb(void* self, ogg_int64_t offset, int whence) {
+    auto* s = static_cast<State*>(self);
+    if (!s->source) return -1;
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+      base = ogg_int64_t(s->source->Tell());
+    else if (whence == SEEK_END)
+      base = ogg_int64_t(s->source->Size());
+    else if (whence != SEEK_SET)
+      return -1;
+    ogg_int64_t to = base + offset;
+    if (to < 0 || !s->source->Seek(size_t(to))) return -1;
+    return 0;
+  }
+  static long TellCb(void* self) {
+    auto* s = static_cast<State*>(self);
+    return s->source ? long(s->source->Tell()) : -1;
+  }
+  static int CloseCb(void* self) {
+    static_cast<State*>(self)->source.reset();
+    return 0;
   }
 };
 
 VorbisFile::VorbisFile() = default;
 VorbisFile::~VorbisFile() = default;
 
-bool VorbisFile::Open(const char* bytes, size_t size) {
+bool VorbisFile::Open(std::unique_ptr<ByteSource> source) {
   state = std::make_unique<State>();
   format = VorbisFormat();
-  if (!bytes || size == 0) return false;
-  state->reader.bytes = bytes;
-  state->reader.size = size;
-  ov_callbacks callbacks{&MemoryReader::ReadCb, &MemoryReader::SeekCb, nullptr,
-                         &MemoryReader::TellCb};
-  if (ov_open_callbacks(&state->reader, &state->file, nullptr, 0, callbacks) != 0) return false;
+  if (!source || source->Size() == 0) return false;
+  state->source = std::move(source);
+  ov_callbacks callbacks{&State::ReadCb, &State::SeekCb, &State::CloseCb, &State::TellCb};
+  if (ov_open_callbacks(state.get(), &state->file, nullptr, 0, callbacks) != 0) return false;
   state->open = true;
 
   OggVorbis_File* vf = &state->file;

@@ -1,10 +1,13 @@
-// Decodes Ogg Vorbis bytes held in memory to interleaved 16-bit samples,
-// through libvorbisfile reading from the memory with seeking.
+// Decodes Ogg Vorbis to interleaved 16-bit samples, through libvorbisfile
+// reading and seeking a byte source: bytes in memory, or a file read a piece
+// at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "engine/sound/byte_source.h"
 
 namespace kelvox::sound {
 
@@ -21,10 +24,12 @@ class VorbisFile {
   VorbisFile(const VorbisFile&) = delete;
   VorbisFile& operator=(const VorbisFile&) = delete;
 
-  // Opens the bytes, which must outlive this object. False when they are
-  // not Ogg Vorbis, or are in a format the renderer cannot play (other
-  // than mono or stereo, links that disagree, no samples).
-  bool Open(const char* bytes, size_t size);
+  // Opens the source, which this object keeps. False when it is not Ogg
+  // Vorbis, or is in a format the renderer cannot play (other than mono or
+  // stereo, links that disagree, no samples).
+  bool Open(std::unique_ptr<ByteSource> source);
+  // The same for bytes in memory, which must outlive this object.
+  bool Open(const char* bytes, size_t size) { return Open(MakeMemorySource(bytes, size)); }
   const VorbisFormat& Format() const { return format; }
 
   // Decodes up to `frames` frames into `out` from the current position.

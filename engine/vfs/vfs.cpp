@@ -18,6 +18,7 @@
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "engine/vfs/physfs_state.h"
+#include "engine/vfs/vfs_file.h"
 #include "engine/vfs/vfs_path.h"
 
 namespace {
@@ -35,8 +36,9 @@ constexpr const char* kDataBelowPrefix = "../share/kelvox";
 constexpr const char* kXdgDataName = "kelvox";
 constexpr const char* kXdgDataDirsDefault = "/usr/local/share/:/usr/share/";
 constexpr size_t kReadChunk = 64 * 1024;
-// No file of a data set comes near this (the music is about 1 MB); a bigger
-// one is refused before it is read, not after gigabytes.
+// No file read whole comes near this (the music, read a piece at a time
+// through Open, has no such limit); a bigger one is refused before it is
+// read, not after gigabytes.
 constexpr PHYSFS_sint64 kMaxFileBytes = PHYSFS_sint64{64} << 20;
 
 bool IsDirectory(const fs::path& path) {
@@ -110,29 +112,10 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
   csPtr<iDataBuffer> ReadFile(const char* path) override {
     lastError.clear();
     std::string vpath;
-    if (!CheckReadPath(path, vpath, true)) return csPtr<iDataBuffer>(nullptr);
-
-    PHYSFS_Stat stat;
-    if (!PHYSFS_stat(vpath.c_str(), &stat)) {
-      PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-      if (code == PHYSFS_ERR_NOT_FOUND || code == PHYSFS_ERR_SYMLINK_FORBIDDEN ||
-          code == PHYSFS_ERR_OK)
-        ExplainMissing(path, vpath);
-      else  // there, but not ours to read: say so, not "no such file"
-        lastError = "cannot read '" + std::string(path) + "': " + PHYSFS_getErrorByCode(code);
-      return csPtr<iDataBuffer>(nullptr);
-    }
-    if (stat.filetype != PHYSFS_FILETYPE_REGULAR) {
-      lastError = "cannot read '" + std::string(path) + "': it is not a file";
-      return csPtr<iDataBuffer>(nullptr);
-    }
-    PhysfsFile file(PHYSFS_openRead(vpath.c_str()));
-    if (!file) {
-      lastError = "cannot open '" + std::string(path) +
-                  "': " + PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
-      return csPtr<iDataBuffer>(nullptr);
-    }
-    if (stat.filesize > kMaxFileBytes) {
+    PHYSFS_sint64 size = 0;
+    PhysfsFile file(OpenChecked(path, vpath, size));
+    if (!file) return csPtr<iDataBuffer>(nullptr);
+    if (size > kMaxFileBytes) {
       lastError = TooLarge(path);
       return csPtr<iDataBuffer>(nullptr);
     }
@@ -149,6 +132,20 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
         return csPtr<iDataBuffer>(nullptr);
     }
     return csCreateDataBuffer(std::move(bytes));
+  }
+
+  csPtr<iFile> Open(const char* path) override {
+    lastError.clear();
+    std::string vpath;
+    PHYSFS_sint64 size = 0;
+    PhysfsFile file(OpenChecked(path, vpath, size));
+    if (!file) return csPtr<iFile>(nullptr);
+    if (size < 0) size = PHYSFS_fileLength(file.get());
+    if (size < 0) {
+      lastError = "cannot open '" + std::string(path) + "': its size is not known";
+      return csPtr<iFile>(nullptr);
+    }
+    return csPtr<iFile>(new VfsFile(file.release(), vpath, path, static_cast<size_t>(size)));
   }
 
   bool Exists(const char* path) override {
@@ -222,6 +219,35 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
     }
     mounts.push_back(dir);
     return true;
+  }
+
+  // The regular file at `path` open for reading, its normalised path in
+  // `vpath` and its size in `size`; null with the error set when it may not
+  // be read or is not there.
+  PHYSFS_File* OpenChecked(const char* path, std::string& vpath, PHYSFS_sint64& size) {
+    if (!CheckReadPath(path, vpath, true)) return nullptr;
+    PHYSFS_Stat stat;
+    if (!PHYSFS_stat(vpath.c_str(), &stat)) {
+      PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+      if (code == PHYSFS_ERR_NOT_FOUND || code == PHYSFS_ERR_SYMLINK_FORBIDDEN ||
+          code == PHYSFS_ERR_OK)
+        ExplainMissing(path, vpath);
+      else  // there, but not ours to read: say so, not "no such file"
+        lastError = "cannot read '" + std::string(path) + "': " + PHYSFS_getErrorByCode(code);
+      return nullptr;
+    }
+    if (stat.filetype != PHYSFS_FILETYPE_REGULAR) {
+      lastError = "cannot read '" + std::string(path) + "': it is not a file";
+      return nullptr;
+    }
+    PHYSFS_File* file = PHYSFS_openRead(vpath.c_str());
+    if (!file) {
+      lastError = "cannot open '" + std::string(path) +
+                  "': " + PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+      return nullptr;
+    }
+    size = stat.filesize;
+    return file;
   }
 
   // Normalises `path` into `vpath`; false (with the error set, and reported

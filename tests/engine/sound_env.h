@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,36 @@ inline std::vector<int16_t> DecodeTrackStart(size_t frames) {
   samples.resize(file.Read(samples.data(), frames) * size_t(file.Format().channels));
   return samples;
 }
+
+// Bytes read like an open file of the VFS, counting what is read from it.
+class CountingFile : public scfImplementation<CountingFile, iFile> {
+ public:
+  explicit CountingFile(std::string bytes) : bytes(std::move(bytes)) {}
+  const char* GetName() const override { return "/this/music/counted.ogg"; }
+  size_t GetSize() const override { return bytes.size(); }
+  size_t Read(char* out, size_t size) override {
+    size_t n = std::min(size, bytes.size() - pos);
+    std::copy_n(bytes.data() + pos, n, out);
+    pos += n;
+    bytesRead += n;
+    largestRead = std::max(largestRead, size);
+    return n;
+  }
+  size_t GetPos() const override { return pos; }
+  bool SetPos(size_t to) override {
+    if (to > bytes.size()) return false;
+    pos = to;
+    return true;
+  }
+  const char* GetLastError() const override { return ""; }
+
+  size_t bytesRead = 0;    // over every read so far
+  size_t largestRead = 0;  // the most one read asked for
+
+ private:
+  std::string bytes;
+  size_t pos = 0;
+};
 
 // Every report, kept for the test to look at.
 class ReportLog : public scfImplementation<ReportLog, iReporterListener> {

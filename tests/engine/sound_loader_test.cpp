@@ -30,6 +30,13 @@ csRef<iSndSysData> Load(iSndSysLoader* loader, const std::string& bytes) {
   return csRef<iSndSysData>(loader->LoadSound(buffer, "track"));
 }
 
+// The same bytes as an open file, checked a page at a time.
+csRef<iSndSysData> LoadFromFile(iSndSysLoader* loader, const std::string& bytes) {
+  csRef<iFile> file;
+  file.AttachNew(csPtr<iFile>(new CountingFile(bytes)));
+  return csRef<iSndSysData>(loader->LoadSoundFile(file, "track"));
+}
+
 const std::string& Track() {
   static const std::string bytes = ReadBytes(RealTrack());
   return bytes;
@@ -39,27 +46,31 @@ TEST(SoundLoaderTest, AcceptsTheTrackWithItsFormat) {
   csRef<iSndSysLoader> loader(MakeLoader());
   ASSERT_TRUE(loader);
   ASSERT_FALSE(Track().empty()) << RealTrack();
-  csRef<iSndSysData> data(Load(loader, Track()));
-  ASSERT_TRUE(data);
-  EXPECT_STREQ(data->GetDescription(), "track");
-  EXPECT_EQ(data->GetFrequency(), kTrackFrequency);
-  EXPECT_EQ(data->GetChannels(), kTrackChannels);
-  EXPECT_EQ(data->GetFrameCount(), kTrackFrames);
+  for (const csRef<iSndSysData>& data : {Load(loader, Track()), LoadFromFile(loader, Track())}) {
+    ASSERT_TRUE(data);
+    EXPECT_STREQ(data->GetDescription(), "track");
+    EXPECT_EQ(data->GetFrequency(), kTrackFrequency);
+    EXPECT_EQ(data->GetChannels(), kTrackChannels);
+    EXPECT_EQ(data->GetFrameCount(), kTrackFrames);
+  }
 }
 
 // Decoders ignore what follows the end of the stream; so does the loader.
 TEST(SoundLoaderTest, AcceptsBytesAfterTheEndOfTheStream) {
   csRef<iSndSysLoader> loader(MakeLoader());
   ASSERT_TRUE(loader);
-  csRef<iSndSysData> data(Load(loader, Track() + "trailing bytes"));
-  ASSERT_TRUE(data);
-  EXPECT_EQ(data->GetFrameCount(), kTrackFrames);
+  const std::string bytes = Track() + "trailing bytes";
+  for (const csRef<iSndSysData>& data : {Load(loader, bytes), LoadFromFile(loader, bytes)}) {
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetFrameCount(), kTrackFrames);
+  }
 }
 
 TEST(SoundLoaderTest, NullBufferGivesNull) {
   csRef<iSndSysLoader> loader(MakeLoader());
   ASSERT_TRUE(loader);
   EXPECT_FALSE(csRef<iSndSysData>(loader->LoadSound(nullptr, "none")));
+  EXPECT_FALSE(csRef<iSndSysData>(loader->LoadSoundFile(nullptr, "none")));
 }
 
 struct RejectCase {
@@ -109,7 +120,9 @@ TEST_P(SoundLoaderRejectTest, GivesNull) {
   csRef<iSndSysLoader> loader(MakeLoader());
   ASSERT_TRUE(loader);
   ASSERT_FALSE(Track().empty()) << RealTrack();
-  EXPECT_FALSE(Load(loader, GetParam().bytes()));
+  const std::string bytes = GetParam().bytes();
+  EXPECT_FALSE(Load(loader, bytes)) << "held in memory";
+  EXPECT_FALSE(LoadFromFile(loader, bytes)) << "read from its file";
 }
 
 INSTANTIATE_TEST_SUITE_P(

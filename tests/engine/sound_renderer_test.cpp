@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/sound/sound_data.h"
 #include "tests/engine/sound_env.h"
 
 namespace {
@@ -39,6 +40,9 @@ class SoundRendererTest : public ::testing::Test {
     std::string track = ReadBytes(RealTrack());
     WriteBytes(music / "not.ogg", "this is not a sound\n");
     WriteBytes(music / "cut.ogg", track.substr(0, track.size() / 2));
+    std::string damaged = track;
+    damaged[damaged.size() / 2] ^= 0x5a;  // a page in the middle no longer fits its checksum
+    WriteBytes(music / "damaged.ogg", damaged);
     WriteBytes(music / "empty.ogg", "");
   }
   static void TearDownTestSuite() { data.reset(); }
@@ -76,6 +80,16 @@ TEST_F(SoundRendererTest, LoadsTheTrackPausedAtTheBeginning) {
   EXPECT_EQ(stream->GetPosition(), 0u) << "a stream without a source does not move";
   EXPECT_EQ(env->Dump()["sounds"], nlohmann::json::array());
   EXPECT_EQ(env->log->CountAtLeast(CS_REPORTER_SEVERITY_WARNING), 0);
+}
+
+// The track is read from its file as it plays (the other tests here play
+// it), never held whole.
+TEST_F(SoundRendererTest, TheLoadedTrackStaysInItsFile) {
+  iSndSysWrapper* wrapper = env->Load("music", kTrackPath);
+  ASSERT_TRUE(wrapper);
+  auto* data = dynamic_cast<kelvox::sound::SoundData*>(wrapper->GetData());
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->HeldBytes(), 0u);
 }
 
 TEST_F(SoundRendererTest, TheMusicShowsInTheDumpUntilRemoved) {
@@ -250,6 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SoundRendererBadFileTest,
                          ::testing::Values(BadFileCase{"missing", "/this/music/missing.ogg"},
                                            BadFileCase{"not_ogg", "/this/music/not.ogg"},
                                            BadFileCase{"cut_short", "/this/music/cut.ogg"},
+                                           BadFileCase{"damaged", "/this/music/damaged.ogg"},
                                            BadFileCase{"empty", "/this/music/empty.ogg"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -204,6 +204,36 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"no_leading_slash", "this/level/world", "level/world"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The same files open for reading a piece at a time, in pieces that do not
+// divide the file, then moved about.
+TEST_P(VfsReadTest, OpensTheSameBytesForReadingInPieces) {
+  constexpr size_t kPiece = 1000;
+  UseDataDirOption();
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  csRef<iFile> file(vfs->Open(GetParam().path));
+  ASSERT_TRUE(file) << vfs->GetLastError();
+  const std::string& expected = DataFiles().at(GetParam().file);
+  EXPECT_EQ(file->GetSize(), expected.size());
+  EXPECT_STREQ(file->GetName(), GetParam().path);
+
+  std::string content;
+  char piece[kPiece];
+  while (size_t got = file->Read(piece, kPiece)) content.append(piece, got);
+  EXPECT_EQ(content, expected);
+  EXPECT_EQ(file->GetPos(), expected.size());
+  EXPECT_STREQ(file->GetLastError(), "") << "the end of a file is no error";
+
+  size_t middle = expected.size() / 2;
+  ASSERT_TRUE(file->SetPos(middle)) << file->GetLastError();
+  EXPECT_EQ(file->GetPos(), middle);
+  size_t got = file->Read(piece, kPiece);
+  EXPECT_EQ(std::string(piece, got), expected.substr(middle, kPiece));
+  EXPECT_FALSE(file->SetPos(expected.size() + 1));
+  EXPECT_NE(std::string(file->GetLastError()).find(GetParam().path), std::string::npos)
+      << file->GetLastError();
+}
+
 // ---- paths that try to leave the data set ----------------------------------
 
 struct RefusedCase {
@@ -239,6 +269,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"drive_letter", "C:/outside/secret.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_P(VfsRefusedTest, OpenRefusesAndReportsNamingThePath) {
+  UseDataDirOption();
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  std::string path = Resolve(GetParam().path);
+  EXPECT_FALSE(csRef<iFile>(vfs->Open(path.c_str())));
+  EXPECT_NE(std::string(vfs->GetLastError()).find(path), std::string::npos) << vfs->GetLastError();
+  EXPECT_EQ(log->Count(CS_REPORTER_SEVERITY_WARNING, path), 1);
+}
+
 // ---- missing files ----------------------------------------------------------
 
 class VfsMissingTest : public VfsTest, public ::testing::WithParamInterface<const char*> {};
@@ -252,6 +292,9 @@ TEST_P(VfsMissingTest, FailsNamingThePathWithoutWarning) {
   EXPECT_NE(std::string(vfs->GetLastError()).find(GetParam()), std::string::npos)
       << vfs->GetLastError();
   EXPECT_EQ(log->Count(CS_REPORTER_SEVERITY_WARNING, ""), 0);
+  EXPECT_FALSE(csRef<iFile>(vfs->Open(GetParam())));
+  EXPECT_NE(std::string(vfs->GetLastError()).find(GetParam()), std::string::npos)
+      << vfs->GetLastError();
 }
 
 INSTANTIATE_TEST_SUITE_P(Missing, VfsMissingTest,
@@ -550,6 +593,38 @@ TEST_F(VfsTest, LiveObjectsKeepTheirMountsWhenAnotherDies) {
 
   second = nullptr;
   EXPECT_FALSE(PHYSFS_isInit());
+}
+
+// PhysicsFS closes every handle when it shuts down and will not unmount a
+// directory with a file open in it: an open file keeps both, and gives them
+// up when it closes.
+TEST_F(VfsTest, AnOpenFileOutlivesItsVfsAndAnUnmount) {
+  UseDataDirOption();
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  std::string outside = (root / "outside").string();
+  ASSERT_TRUE(vfs->Mount("/extra", outside.c_str()));
+  csRef<iFile> secret(vfs->Open("/extra/secret.txt"));
+  csRef<iFile> music(vfs->Open("/this/music/long.ogg"));
+  ASSERT_TRUE(secret && music) << vfs->GetLastError();
+  EXPECT_TRUE(vfs->Unmount("/extra", outside.c_str()));
+  vfs = nullptr;
+  ASSERT_TRUE(PHYSFS_isInit());
+
+  auto readAll = [](iFile* file) {
+    std::string bytes(file->GetSize(), '\0');
+    bytes.resize(file->Read(bytes.data(), bytes.size()));
+    return bytes;
+  };
+  EXPECT_EQ(readAll(secret), kSecret);
+  EXPECT_EQ(readAll(music), DataFiles().at("music/long.ogg"));
+  secret = nullptr;
+  music = nullptr;
+  EXPECT_FALSE(PHYSFS_isInit()) << "the last file closed shuts PhysicsFS down";
+
+  vfs = CreateVfs();
+  ASSERT_TRUE(vfs);
+  EXPECT_FALSE(vfs->Exists("/extra/secret.txt")) << "the unmount took effect once the file closed";
 }
 
 // ---- joining paths ---------------------------------------------------------------
