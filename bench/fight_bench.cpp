@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_stdout.h"
 #include "engine/app/framework_state.h"
 #include "entity/api/pc/actormove.h"
 #include "entity/api/pc/linmove.h"
@@ -133,16 +134,10 @@ double RunFight(int enemies, size_t& entities, int survivors = -1) {
         entities = pl->GetEntityCount();
       }
     });
-    // The game's prints would drown the figures.
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
-    app.Main(static_cast<int>(args.size()), argv.data());
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(devNull);
-    close(saved);
+    {
+      QuietStdout quiet;
+      app.Main(static_cast<int>(args.size()), argv.data());
+    }
     csSetFrameHook(nullptr);
   }
   return seconds / kMeasuredFrames;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_stdout.h"
 #include "engine/app/framework_state.h"
 #include "entity/api/pl.h"
 #include "src/app.h"
@@ -64,16 +65,10 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
       if (frame == kWarmUpFrames) counting = true;
       if (frame == last) counting = false;
     });
-    // The game's prints would drown the figures.
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
-    app.Main(static_cast<int>(args.size()), argv.data());
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(devNull);
-    close(saved);
+    {
+      QuietStdout quiet;
+      app.Main(static_cast<int>(args.size()), argv.data());
+    }
     csSetFrameHook(nullptr);
   }
   state.counters["allocs_per_frame"] =
