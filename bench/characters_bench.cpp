@@ -362,20 +362,11 @@ void BM_CharactersDrawnNoShadows(benchmark::State& state) {
   CompareWithEmptyLevel(state, cost);
 }
 
-// The same with sharp edges, and with neither shadows nor smoothed edges:
-// what the finer picture costs, together and apart.
-void BM_CharactersDrawnSharpEdges(benchmark::State& state) {
-  csSceneRenderer::SetSmoothEdges(false);
-  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
+// The same with smoothed edges, to weigh the pass.
+void BM_CharactersDrawnSmoothEdges(benchmark::State& state) {
   csSceneRenderer::SetSmoothEdges(true);
-  CompareWithEmptyLevel(state, cost);
-}
-void BM_CharactersDrawnPlain(benchmark::State& state) {
-  csSceneRenderer::SetSmoothEdges(false);
-  csSceneRenderer::SetBlobShadows(false);
   Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
-  csSceneRenderer::SetBlobShadows(true);
-  csSceneRenderer::SetSmoothEdges(true);
+  csSceneRenderer::SetSmoothEdges(false);
   CompareWithEmptyLevel(state, cost);
 }
 
@@ -402,12 +393,7 @@ BENCHMARK(BM_CharactersDrawnNoShadows)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK(BM_CharactersDrawnSharpEdges)
-    ->Iterations(kDrawnFrames)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_CharactersDrawnPlain)
+BENCHMARK(BM_CharactersDrawnSmoothEdges)
     ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

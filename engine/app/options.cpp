@@ -117,8 +117,8 @@ bool ApplyFullscreen(const std::string&, csFrameworkOptions& out, std::string&) 
   return true;
 }
 
-bool ApplySharpEdges(const std::string&, csFrameworkOptions& out, std::string&) {
-  out.sharpEdges = true;
+bool ApplySmoothEdges(const std::string&, csFrameworkOptions& out, std::string&) {
+  out.smoothEdges = true;
   return true;
 }
 
@@ -132,8 +132,10 @@ constexpr csOptionRow kOptions[] = {
     {"--mode", "WxH", "window size (default 1024x768)", nullptr, ApplyMode},
     {"--fullscreen", nullptr, "start full screen (F11 or Alt+Return toggles)", nullptr,
      ApplyFullscreen},
-    {"--sharp-edges", nullptr, "draw without smoothing jagged edges",
-     "A little faster where the computer has no graphics card.", ApplySharpEdges},
+    {"--smooth-edges", nullptr, "smooth jagged edges",
+     "One more pass over the whole picture: cheap on a graphics card, but on a computer without "
+     "one it can double the time of a frame.",
+     ApplySmoothEdges},
     {"--data-dir", "DIR", "the game's data folder",
      "By default the data is looked for in ../share/kelvox beside the program, then in "
      "kelvox/ of each XDG data folder ($XDG_DATA_HOME, $XDG_DATA_DIRS), then in data/ beside "

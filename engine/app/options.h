@@ -13,7 +13,7 @@ struct csFrameworkOptions {
   int width = 1024;
   int height = 768;
   bool fullscreen = false;
-  bool sharpEdges = false;   // --sharp-edges
+  bool smoothEdges = false;  // --smooth-edges
   std::string dataDir;       // empty: looked for (see the VFS)
   unsigned fixedStepMs = 0;  // 0: follow real time
   unsigned long frames = 0;  // 0: no limit

@@ -32,7 +32,7 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent,
       csReport(reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", error.c_str());
       return false;
     }
-    csSceneRenderer::SetSmoothEdges(options.smoothEdges);
+    if (options.smoothEdges) csSceneRenderer::SetSmoothEdges(true);
     canvas.AttachNew(csPtr<csGLCanvas>(new csGLCanvas(reg, options)));
     if (reg && !reg->Register(canvas, kCanvasTag))
       csReport(reg, CS_REPORTER_SEVERITY_WARNING, kMsgId, "a canvas is already registered");

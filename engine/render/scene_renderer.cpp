@@ -21,7 +21,7 @@ constexpr float kBlobReachUp = 0.6f;     // none on surfaces this far above the 
 constexpr float kBlobDarkness = 0.6f;    // of the light taken under the middle
 
 bool blobShadows = true;
-bool smoothEdges = true;
+bool smoothEdges = false;
 
 glm::vec3 Vec(const csColor& c) { return {c.red, c.green, c.blue}; }
 glm::vec3 Vec(const csVector3& v) { return {v.x, v.y, v.z}; }

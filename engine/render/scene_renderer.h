@@ -48,9 +48,10 @@ class csSceneRenderer {
   // Whether characters cast round shadows on the ground (the default);
   // benchmarks weigh their cost.
   static void SetBlobShadows(bool on);
-  // Whether jagged edges are smoothed (the default): the scene is drawn off
-  // screen and copied to the window through an edge-smoothing pass. Each
-  // renderer sets it from --sharp-edges when it starts.
+  // Whether jagged edges are smoothed: the scene is drawn off screen and
+  // copied to the window through an edge-smoothing pass. Off by default: on
+  // a software rasteriser the pass costs as much as the scene. A renderer
+  // started with --smooth-edges turns it on.
   static void SetSmoothEdges(bool on);
 
  private:

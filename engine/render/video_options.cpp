@@ -59,6 +59,6 @@ bool csReadVideoOptions(const iCommandLineParser* cmdline, csVideoOptions& out,
     }
   }
   out.fullscreen = cmdline->GetBoolOption("fullscreen");
-  out.smoothEdges = !cmdline->GetBoolOption("sharp-edges");
+  out.smoothEdges = cmdline->GetBoolOption("smooth-edges");
   return true;
 }

@@ -13,10 +13,10 @@ struct csVideoOptions {
   int width = 1024;
   int height = 768;
   bool fullscreen = false;
-  bool smoothEdges = true;
+  bool smoothEdges = false;
 };
 
-// Reads --video, --mode, --fullscreen and --sharp-edges; a missing parser or option keeps
+// Reads --video, --mode, --fullscreen and --smooth-edges; a missing parser or option keeps
 // the default. False with `error` set when a value is malformed.
 bool csReadVideoOptions(const iCommandLineParser* cmdline, csVideoOptions& out, std::string& error);
 
