@@ -47,3 +47,9 @@ csPtr<iImageIO> csCreateImageIO();
 // at all (the decoders judge those). Every reader of PNG files calls this
 // first.
 bool csCheckPngChunks(const void* data, size_t size, std::string& error);
+
+// The same for JPEG (inside glTF files): false with `error` set when a
+// segment runs past the file or a Huffman table claims more than 256 codes
+// or more bytes than its segment. True for a whole segment list and for bytes that
+// are not a JPEG.
+bool csCheckJpegSegments(const void* data, size_t size, std::string& error);

@@ -37,7 +37,8 @@ class ImageIO : public scfImplementation<ImageIO, iImageIO> {
     if (!data || size == 0) return Fail("no image data");
     if (size > static_cast<size_t>(INT_MAX)) return Fail("image file too large");
     std::string damaged;
-    if (!csCheckPngChunks(data, size, damaged)) return Fail(damaged);
+    if (!csCheckPngChunks(data, size, damaged) || !csCheckJpegSegments(data, size, damaged))
+      return Fail(damaged);
     auto bytes = static_cast<const stbi_uc*>(data);
     int len = static_cast<int>(size);
 
