@@ -39,7 +39,8 @@ bool csDecodeHeightField(const void* bytes, size_t size, int maxSide, csHeightFi
     error = "no image data";
     return false;
   }
-  if (!csCheckPngChunks(bytes, size, error)) return false;
+  if (!csCheckPngChunks(bytes, size, error) || !csCheckJpegSegments(bytes, size, error))
+    return false;
   auto* data = static_cast<const stbi_uc*>(bytes);
   int len = static_cast<int>(size);
   int w = 0, h = 0, comp = 0;

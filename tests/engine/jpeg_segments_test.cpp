@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/api/image.h"
+#include "engine/loader/terrain_builder.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ TEST_P(ForgedJpegTest, IsRefusedBeforeDecoding) {
   csRef<iImage> image = io->Load(jpeg.data(), jpeg.size());
   EXPECT_FALSE(image);
   EXPECT_NE(std::string(io->GetLastError()).find("damaged JPEG"), std::string::npos);
+  // Height maps are decoded on their own path, with the same check.
+  csHeightField field;
+  error.clear();
+  EXPECT_FALSE(csDecodeHeightField(jpeg.data(), jpeg.size(), 2049, field, error));
+  EXPECT_NE(error.find("damaged JPEG"), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ForgedJpegTest,
