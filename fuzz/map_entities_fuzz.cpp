@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "engine/api/appframework.h"
-#include "engine/api/clock.h"
 #include "engine/api/event.h"
 #include "engine/api/graphics.h"
 #include "engine/api/image.h"
@@ -71,13 +70,9 @@ struct Environment {
     if (!xml) __builtin_trap();
     reg->Register(xml, "blxml");
     pl->RegisterBehaviourLayer(xml);
-    queue = csQueryRegistry<iEventQueue>(reg);
-    clock = csQueryRegistry<iVirtualClock>(reg);
   }
   iObjectRegistry* reg = nullptr;
   csRef<iCelPlLayer> pl;
-  csRef<iEventQueue> queue;
-  csRef<iVirtualClock> clock;
 };
 
 Environment& Env() {
@@ -93,14 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     celMapEntities map(env.reg, env.pl);
     map.Load(kFile, reinterpret_cast<const char*>(bytes), size);
     if (env.pl->GetEntityCount() < map.GetEntityCount()) __builtin_trap();
-    for (int i = 0; i < kFramesPerInput; ++i) RunOneFrame(env.reg, env.queue, env.clock);
+    for (int i = 0; i < kFramesPerInput; ++i) RunOneFrame(env.reg);
     map.Unload();
     if (map.GetEntityCount() != 0) __builtin_trap();
   }
   // What the map's entities spawned is not the map's; the next input starts
   // from nothing.
   env.pl->RemoveEntities();
-  RunOneFrame(env.reg, env.queue, env.clock);
+  RunOneFrame(env.reg);
   if (env.pl->GetEntityCount() != 0) __builtin_trap();
   return 0;
 }
