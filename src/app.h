@@ -22,6 +22,7 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   bool Application() override;
 
   bool OnKeyboard(iEvent& event) override;
+  bool OnUnhandledEvent(iEvent& event) override;
   void PreProcessFrame() override;
   void FinishFrame() override;
 
@@ -40,6 +41,9 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   long ReadLong(iCelEntity* ent, const char* name);
   void WriteStatus(int32_t value);
   void StopMusic();
+  // The menu's controls line for the device in use, and what the pad's
+  // start button does on the current screen.
+  void ShowControls();
 
   csRef<iGraphics3D> graphics3D;
   csRef<iGraphics2D> graphics2D;
@@ -55,6 +59,7 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   csRef<iSndSysSource> musicSource;
   csRef<iSndSysWrapper> musicWrapper;
   int32_t status = 0;
+  bool padInUse = false;
   // A world could not be built again during the run: the run failed.
   bool worldLost = false;
 

@@ -57,6 +57,7 @@ bool MainApp::LoadLevel() {
   tooltip->SetTextColor(0, 0, 0);
   tooltip->SetText(text);
   tooltip->Show(kScoreX, kScoreY);
+  ShowControls();
   return true;
 }
 
@@ -81,5 +82,6 @@ bool MainApp::LoadMenuA() {
   status = STATUS_MENU;
   csRef<iPcProperties> properties(celQueryPropertyClassEntity<iPcProperties>(levelEntity));
   properties->SetProperty("status", static_cast<long>(status));
+  ShowControls();
   return true;
 }

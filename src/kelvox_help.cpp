@@ -20,6 +20,9 @@ constexpr csHelpEntry kControls[] = {
     {"S", "fire"},
     {"D", "jump"},
     {"A", "change the camera: behind, first person, far"},
+    {"Pad stick, d-pad", "walk, turn"},
+    {"Pad A, B, Y", "fire, jump, change the camera"},
+    {"Pad Start", "start a game (in the menu), back to the menu (in a level)"},
 };
 
 }  // namespace

@@ -31,7 +31,7 @@ seed() {
   rm -rf "$SEEDS"
   local d
   for t in image_fuzz map_entities_fuzz blxml_fuzz map_loader_fuzz cal3d_cfg_fuzz \
-           cal3d_model_fuzz ogg_loader_fuzz options_fuzz particle_fuzz script_fuzz; do
+           cal3d_model_fuzz ogg_loader_fuzz options_fuzz particle_fuzz script_fuzz record_fuzz; do
     mkdir -p "$SEEDS/$t"
   done
   d=$SEEDS/image_fuzz
@@ -61,6 +61,16 @@ seed() {
     > "$SEEDS/script_fuzz/readme_example"
   printf '10 key down return\n12 key up return\n40 click 512 400\n50 dump s.json\n90 quit\n' \
     > "$SEEDS/script_fuzz/play"
+  # Nor any record: these two are games recorded with --record, cut short
+  # (a fixed-step game on pad and keys, and one in real time).
+  printf '%s\n' 'kelvox-record 1' 'seed 1' 'mode 1280 720' '1 step 16' '20 device pad' \
+    '20 key down s' '22 key up s' '40 key down return' '42 key up return' '200 key down up' \
+    '300 key up up' '350 key down escape' '352 key up escape' '430 device keyboard' \
+    '430 move 640 360' '431 press 640 360' '431 release 640 360' '450 quit' '450 end' \
+    > "$SEEDS/record_fuzz/fixed_step"
+  printf '%s\n' 'kelvox-record 1' 'seed 1' 'mode 1024 768' '1 step 0' '2 step 17' '3 step 15' \
+    '4 step 16' '5 key down return' '5 step 18' '6 key up return' '7 step 100' '9 step 16' \
+    '12 key down f3' '12 key up f3' '30 end' > "$SEEDS/record_fuzz/real_time"
   # Nor any command line: these are the ones the README and the tests use,
   # one argument a line.
   d=$SEEDS/options_fuzz

@@ -62,6 +62,11 @@ class csApplicationFramework {
   static void ReportWarning(const char* fmt, ...);
   static void ReportInfo(const char* fmt, ...);
 
+  // The key a game pad's start button stands for (Return at first): a game
+  // sets it per screen, since start begins a game in a menu and leaves it in
+  // a level. The rest of the pad is the arrows, "s", "d" and "a".
+  static void SetPadStartKey(int rawCode);
+
  protected:
   // Runs frames until the quit event is processed or the frame limit is hit.
   void Run();
@@ -86,6 +91,9 @@ class csBaseEventHandler {
  protected:
   virtual bool OnKeyboard(iEvent& event);
   virtual bool OnMouseDown(iEvent& event);
+  // Every other event the handler listens to (broadcasts such as
+  // csevents::kInputDevice).
+  virtual bool OnUnhandledEvent(iEvent& event);
   virtual void PreProcessFrame();
   virtual void FinishFrame();
 
@@ -102,6 +110,7 @@ class csBaseEventHandler {
 // delivered, then the phases of the frame (pre, logic, 3D, 2D, finish) are
 // broadcast in order. The run loop, tests and benchmarks all run their
 // frames through this. Made once for an environment.
+struct iInputGate;
 class csFrameRunner {
  public:
   // Where one frame's time went, in seconds: the game's code (pre and
@@ -111,8 +120,8 @@ class csFrameRunner {
   };
 
   explicit csFrameRunner(iObjectRegistry* reg);
-  // False when the environment has no event queue or clock.
-  bool IsValid() const { return queue && clock; }
+  // False when the environment has no event queue, clock or input gate.
+  bool IsValid() const { return queue && clock && gate; }
   // Runs frame number `frame` (the run loop counts from 1). False, with no
   // phase run, once a quit has been requested. With `draw` false (a window
   // nobody sees) the game's code runs but the 3D, 2D and finish phases do
@@ -129,6 +138,7 @@ class csFrameRunner {
   iObjectRegistry* reg;
   csRef<iEventQueue> queue;
   csRef<iVirtualClock> clock;
+  iInputGate* gate;  // the environment's
   csEventID phases[kPhaseCount];
   std::function<void()> after2D;
 };

@@ -11,6 +11,9 @@ struct iVirtualClock : public virtual iBase {
   SCF_INTERFACE(iVirtualClock, 1, 0, 0)
   // Starts a new frame: real elapsed time (clamped), or the fixed step.
   virtual void Advance() = 0;
+  // Starts a new frame that advances exactly `ms`, paused or not: a frame
+  // of a recorded game played back.
+  virtual void AdvanceBy(csTicks ms) = 0;
   // Milliseconds the current frame advanced the clock by.
   virtual csTicks GetElapsedTicks() const = 0;
   // Milliseconds of game time since the clock started.

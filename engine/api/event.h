@@ -54,6 +54,9 @@ constexpr const char* kMouseDown = "crystalspace.input.mouse.button.down";
 constexpr const char* kMouseUp = "crystalspace.input.mouse.button.up";
 // The pointer moved; mouseX and mouseY say where to.
 constexpr const char* kMouseMove = "crystalspace.input.mouse.move";
+// The player changed hands: `info` is 1 when a game pad is now in use, 0 when
+// the keyboard and mouse are. Broadcast on the first input of the other kind.
+constexpr const char* kInputDevice = "kelvox.input.device";
 // The phases of one frame, broadcast in this order.
 constexpr const char* kFramePre = "crystalspace.frame.preprocess";
 constexpr const char* kFrameLogic = "crystalspace.frame.logic";

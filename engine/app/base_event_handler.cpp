@@ -45,10 +45,11 @@ bool csBaseEventHandler::Dispatch(iEvent& ev) {
     FinishFrame();
     return false;
   }
-  return false;
+  return OnUnhandledEvent(ev);
 }
 
 bool csBaseEventHandler::OnKeyboard(iEvent&) { return false; }
 bool csBaseEventHandler::OnMouseDown(iEvent&) { return false; }
+bool csBaseEventHandler::OnUnhandledEvent(iEvent&) { return false; }
 void csBaseEventHandler::PreProcessFrame() {}
 void csBaseEventHandler::FinishFrame() {}

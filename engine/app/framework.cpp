@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "engine/app/framework_state.h"
+#include "engine/app/input_gate.h"
 
 csPtr<iStateDumpRegistry> csCreateStateDumpRegistry();
 
@@ -24,6 +26,10 @@ namespace {
 
 // A script is a few lines a frame; anything near this is not one.
 constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+// An hour of play at 60 frames a second is a few megabytes.
+constexpr std::uintmax_t kMaxRecordBytes = 256u << 20;
+// The C library's own first seed: a recorded run draws what any run draws.
+constexpr unsigned kRecordSeed = 1;
 
 std::string& AppName() {
   static std::string name = "application";
@@ -40,34 +46,54 @@ std::function<void(unsigned long)>& FrameHook() {
   return hook;
 }
 
-bool ReadScript(const std::string& path, std::vector<csScriptCommand>& commands,
-                std::string& error) {
+// Reads a file the player names (a script or a record) whole; `what` names
+// it in messages.
+bool ReadInputFile(const std::string& path, const char* what, std::uintmax_t maxBytes,
+                   std::string& text, std::string& error) {
+  const std::string cannot = std::string("cannot read ") + what + " '" + path + "': ";
   // A folder opens as a stream that reads nothing: it would pass as an
-  // empty script.
+  // empty file.
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    error = "cannot read script '" + path + "': it is a folder, not a file";
+    error = cannot + "it is a folder, not a file";
     return false;
   }
   std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxScriptBytes) {
-    error = "cannot read script '" + path + "': it is larger than " +
-            std::to_string(kMaxScriptBytes >> 20) + " MB";
+  if (!ec && size > maxBytes) {
+    error = cannot + "it is larger than " + std::to_string(maxBytes >> 20) + " MB";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot read script '" + path + "': " + std::strerror(errno);
+    error = cannot + std::strerror(errno);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  std::stringstream whole;
+  whole << in.rdbuf();
   if (in.bad()) {
-    error = "cannot read script '" + path + "'";
+    error = cannot + "a read error";
     return false;
   }
-  if (!csParseScript(text.str(), commands, error)) {
+  text = whole.str();
+  return true;
+}
+
+bool ReadScript(const std::string& path, std::vector<csScriptCommand>& commands,
+                std::string& error) {
+  std::string text;
+  if (!ReadInputFile(path, "script", kMaxScriptBytes, text, error)) return false;
+  if (!csParseScript(text, commands, error)) {
     error = "script '" + path + "', " + error;
+    return false;
+  }
+  return true;
+}
+
+bool ReadRecording(const std::string& path, csInputRecording& recording, std::string& error) {
+  std::string text;
+  if (!ReadInputFile(path, "record", kMaxRecordBytes, text, error)) return false;
+  if (!csParseRecording(text, recording, error)) {
+    error = "record '" + path + "', " + error;
     return false;
   }
   return true;
@@ -111,6 +137,8 @@ iObjectRegistry* csInitializer::CreateEnvironment(int argc, const char* const ar
   const csFrameworkOptions& opts = csGetFrameworkState().options;
   csRef<iVirtualClock> clock(csCreateVirtualClock(opts.fixedStepMs));
   reg->Register(clock, "iVirtualClock");
+  csRef<iInputGate> gate(csCreateInputGate(reg));
+  reg->Register(gate, "iInputGate");
   csRef<iStateDumpRegistry> dumps(csCreateStateDumpRegistry());
   reg->Register(dumps, "iStateDumpRegistry");
   csRef<iPluginManager> plugins(csCreatePluginManager(reg));
@@ -194,6 +222,12 @@ bool csApplicationFramework::OnInitialize(int, char*[]) { return true; }
 void csApplicationFramework::OnExit() {}
 void csApplicationFramework::OnCommandLineHelp() {}
 
+void csApplicationFramework::SetPadStartKey(int rawCode) {
+  if (!object_reg) return;
+  if (csRef<iInputGate> gate = csQueryRegistry<iInputGate>(object_reg))
+    gate->SetPadStartKey(rawCode);
+}
+
 void csApplicationFramework::SetApplicationName(const char* name) { AppName() = name ? name : ""; }
 void csApplicationFramework::SetApplicationHelp(const csApplicationHelp& help) { AppHelp() = help; }
 const char* csApplicationFramework::GetApplicationName() { return AppName().c_str(); }
@@ -248,9 +282,45 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
     return 1;
   }
 
+  std::unique_ptr<csInputReplayer> replayer;
+  if (!state.options.help && !state.options.replayPath.empty()) {
+    csInputRecording recording;
+    if (!ReadRecording(state.options.replayPath, recording, error)) {
+      ReportError("%s", error.c_str());
+      return 1;
+    }
+    // The pointer's pixels belong to the recorded canvas, whatever --mode
+    // says; the renderer reads its size from the command line.
+    state.options.width = recording.width;
+    state.options.height = recording.height;
+    std::erase_if(args, [](const std::string& a) { return a.rfind("--mode=", 0) == 0; });
+    args.push_back("--mode=" + std::to_string(recording.width) + "x" +
+                   std::to_string(recording.height));
+    argvJoined.clear();
+    for (std::string& arg : args) argvJoined.push_back(arg.data());
+    argvJoined.push_back(nullptr);
+    argc = static_cast<int>(args.size());
+    argv = argvJoined.data();
+    std::srand(recording.seed);
+    replayer = std::make_unique<csInputReplayer>(std::move(recording));
+  }
+  std::unique_ptr<csInputRecorder> recorder;
+  if (!state.options.help && !state.options.recordPath.empty()) {
+    recorder = std::make_unique<csInputRecorder>();
+    if (!recorder->Open(state.options.recordPath, kRecordSeed, state.options.width,
+                        state.options.height, error)) {
+      ReportError("%s", error.c_str());
+      return 1;
+    }
+    std::srand(kRecordSeed);
+  }
+
   object_reg = csInitializer::CreateEnvironment(argc, argv);
   // The runner also watches presented images when there is no script.
   state.script = std::make_unique<csScriptRunner>(object_reg, std::move(commands));
+  csRef<iInputGate> gate(csQueryRegistry<iInputGate>(object_reg));
+  if (recorder) gate->Record(std::move(recorder));
+  if (replayer) gate->Replay(std::move(replayer));
   int status = 0;
   if (!OnInitialize(argc, argv)) {
     status = 1;
@@ -263,6 +333,10 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   } else if (int failed = state.script ? state.script->Failures() : 0) {
     ReportError("%d screenshot(s) or dump(s) of the script could not be written", failed);
     status = 3;
+  }
+  if (!gate->FinishRecord(error)) {
+    ReportError("%s", error.c_str());
+    if (status == 0) status = 3;
   }
   OnExit();
   std::fflush(stdout);

@@ -8,6 +8,8 @@
 #include "engine/app/options.h"
 #include "engine/app/script_runner.h"
 
+struct iInputGate;
+
 struct csFrameworkState {
   csFrameworkOptions options;
   std::unique_ptr<csScriptRunner> script;
@@ -26,7 +28,7 @@ std::function<void()>& csPresentHook();
 // Pumps window input into the queue; does nothing without a window.
 // Alt+Return toggles full screen here, and focus changes pause the clock
 // when the player asked for that.
-void csPumpSdlEvents(iObjectRegistry* reg, iEventQueue* queue);
+void csPumpSdlEvents(iObjectRegistry* reg, iInputGate* gate);
 
 struct iGLContext;
 // The canvas's window side, or null before the renderer is loaded.

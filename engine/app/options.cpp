@@ -2,20 +2,16 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cstring>
+
+#include "engine/app/words.h"
 
 namespace {
 
+using kelvox::app::ParseNumber;
+
 constexpr int kMaxCanvasSide = 16384;
 constexpr unsigned kMaxFixedStepMs = 1000;
-
-template <class T>
-bool ParseNumber(const std::string& text, T& value) {
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
-}
 
 bool ParseMode(const std::string& text, int& w, int& h) {
   size_t x = text.find('x');
@@ -75,6 +71,38 @@ bool ApplyFrames(const std::string& value, csFrameworkOptions& out, std::string&
 
 bool ApplyScript(const std::string& value, csFrameworkOptions& out, std::string&) {
   out.scriptPath = value;
+  return true;
+}
+
+bool NeedsFile(const char* option, const std::string& value, std::string& error) {
+  if (!value.empty()) return true;
+  error = std::string(option) + " needs a file name";
+  return false;
+}
+
+bool ApplyRecord(const std::string& value, csFrameworkOptions& out, std::string& error) {
+  if (!NeedsFile("--record", value, error)) return false;
+  if (!out.replayPath.empty()) {
+    error = "--record and --replay cannot be used together";
+    return false;
+  }
+  out.recordPath = value;
+  return true;
+}
+
+bool ApplyReplay(const std::string& value, csFrameworkOptions& out, std::string& error) {
+  if (!NeedsFile("--replay", value, error)) return false;
+  if (!out.recordPath.empty()) {
+    error = "--record and --replay cannot be used together";
+    return false;
+  }
+  out.replayPath = value;
+  return true;
+}
+
+bool ApplyDumpAtEnd(const std::string& value, csFrameworkOptions& out, std::string& error) {
+  if (!NeedsFile("--dump-at-end", value, error)) return false;
+  out.dumpAtEndPath = value;
   return true;
 }
 
@@ -150,6 +178,18 @@ constexpr csOptionRow kOptions[] = {
     {"--frames", "N", "quit after N frames", nullptr, ApplyFrames},
     {"--script", "FILE", "timed input, screenshots and state dumps (see the README)", nullptr,
      ApplyScript},
+    {"--record", "FILE", "record the game's input and timing to FILE, for --replay",
+     "Every key, click and pad control with the frame it reached the game in, and every "
+     "frame's time. Attach the file to a bug report: a replay plays the same game again, "
+     "frame for frame.",
+     ApplyRecord},
+    {"--replay", "FILE", "play a game recorded with --record again, in place of live input",
+     "The replay uses the recorded window size and ends where the recorded game ended. Only "
+     "closing the window interrupts it.",
+     ApplyReplay},
+    {"--dump-at-end", "FILE", "write the world's state to FILE (JSON) when the run ends",
+     "With --replay, compare it with the dump written at the end of the recording.",
+     ApplyDumpAtEnd},
     {"--music-volume", "V", "music volume from 0 to 1 (default 1)", nullptr, ApplyMusicVolume},
     {"--sfx-volume", "V", "sound effects volume from 0 to 1 (default 1)", nullptr, ApplySfxVolume},
     {"--mute", nullptr, "no sound at all", nullptr, ApplyMute},

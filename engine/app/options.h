@@ -18,7 +18,10 @@ struct csFrameworkOptions {
   unsigned fixedStepMs = 0;  // 0: follow real time
   unsigned long frames = 0;  // 0: no limit
   std::string scriptPath;
-  float musicVolume = 1.0f;  // 0 to 1; the sound renderer reads it from the command line
+  std::string recordPath;     // --record
+  std::string replayPath;     // --replay
+  std::string dumpAtEndPath;  // --dump-at-end
+  float musicVolume = 1.0f;   // 0 to 1; the sound renderer reads it from the command line
   float sfxVolume = 1.0f;
   bool mute = false;
   bool pauseOnFocusLoss = false;

@@ -6,6 +6,7 @@
 #include "engine/api/graphics.h"
 #include "engine/app/frame_overlay.h"
 #include "engine/app/framework_state.h"
+#include "engine/app/input_gate.h"
 #include "engine/render/gl_context.h"
 
 namespace {
@@ -52,6 +53,7 @@ csFrameRunner::csFrameRunner(iObjectRegistry* r)
     : reg(r),
       queue(csQueryRegistry<iEventQueue>(r)),
       clock(csQueryRegistry<iVirtualClock>(r)),
+      gate(csRef<iInputGate>(csQueryRegistry<iInputGate>(r))),
       phases{
           // The phases of one frame, in the order they run: the game's code,
           // then the 3D scene, then 2D drawing and presenting.
@@ -70,10 +72,11 @@ void csFrameRunner::Dispatch(int phase) {
 
 bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) {
   csFrameworkState& state = csGetFrameworkState();
-  clock->Advance();
-  if (state.script) state.script->DeliverInput(frame, queue);
+  gate->StartFrame(frame, clock);
+  if (state.script) state.script->DeliverInput(frame, gate);
   if (const auto& hook = csGetFrameHook()) hook(frame);
-  csPumpSdlEvents(reg, queue);
+  csPumpSdlEvents(reg, gate);
+  gate->DeliverReplay();
   queue->Process();
   if (queue->IsQuitRequested()) return false;
 
@@ -106,6 +109,7 @@ void csApplicationFramework::Run() {
   csRef<iGraphics3D> g3d(csQueryRegistry<iGraphics3D>(object_reg));
   iGraphics2D* canvas = g3d ? g3d->GetDriver2D() : nullptr;
   csRef<iGLContext> gl(csFrameworkGLContext(object_reg));
+  csRef<iInputGate> gate(csQueryRegistry<iInputGate>(object_reg));
 
   csFrameOverlay overlay;
   runner.SetAfter2D([&overlay, canvas] { overlay.Draw(canvas); });
@@ -125,6 +129,7 @@ void csApplicationFramework::Run() {
     const bool shown = !gl || gl->IsShown();
     if (!runner.RunFrame(frame, shown, &times)) break;
     if (state.options.frames && frame >= state.options.frames) break;
+    if (gate->ReplayOver()) break;
 
     if (!shown)
       std::this_thread::sleep_for(kHiddenFrame);
@@ -135,5 +140,8 @@ void csApplicationFramework::Run() {
     overlay.Record({times.game, times.scene, times.draw, Seconds(next - frameStart)});
     frameStart = next;
   }
+  // The world as the run left it, before the application takes it down.
+  if (!state.options.dumpAtEndPath.empty() && state.script)
+    state.script->DumpNow(state.options.dumpAtEndPath);
   queue->RemoveListener(keys);
 }

@@ -1,30 +1,18 @@
 #include "engine/app/script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <sstream>
 
 #include "engine/api/keys.h"
+#include "engine/app/pad_keys.h"
+#include "engine/app/words.h"
 
 namespace {
 
+using kelvox::app::ParseNumber;
+using kelvox::app::SplitWords;
+
 constexpr int kMaxCoordinate = 16384;
-
-template <class T>
-bool ParseNumber(const std::string& text, T& value) {
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-// The words of a line, split at any white space (vertical tabs and form
-// feeds too, so that a line of them counts as blank).
-std::vector<std::string> SplitWords(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
 
 // `words` holds at least one word.
 bool ParseLine(const std::vector<std::string>& words, csScriptCommand& cmd, std::string& why) {
@@ -63,6 +51,32 @@ bool ParseLine(const std::vector<std::string>& words, csScriptCommand& cmd, std:
       return false;
     }
     cmd.kind = verb == "click" ? csScriptCommand::Click : csScriptCommand::Move;
+  } else if (verb == "pad") {
+    if (!expectArgs(2, "pad down|up <button>")) return false;
+    if (words[2] != "down" && words[2] != "up") {
+      why = "pad direction must be 'down' or 'up', found '" + words[2] + "'";
+      return false;
+    }
+    kelvox::app::PadButton button;
+    if (!kelvox::app::PadButtonFromName(words[3], button)) {
+      why = "unknown pad button '" + words[3] + "'";
+      return false;
+    }
+    cmd.kind = words[2] == "down" ? csScriptCommand::PadDown : csScriptCommand::PadUp;
+    cmd.pad = static_cast<int>(button);
+  } else if (verb == "axis") {
+    if (!expectArgs(2, "axis leftx|lefty <value>")) return false;
+    kelvox::app::PadAxis axis;
+    if (!kelvox::app::PadAxisFromName(words[2], axis)) {
+      why = "unknown axis '" + words[2] + "'";
+      return false;
+    }
+    if (!ParseNumber(words[3], cmd.value) || !(cmd.value >= -1.0f && cmd.value <= 1.0f)) {
+      why = "an axis value from -1 to 1 expected, found '" + words[3] + "'";
+      return false;
+    }
+    cmd.kind = csScriptCommand::Axis;
+    cmd.pad = static_cast<int>(axis);
   } else if (verb == "screenshot" || verb == "dump") {
     if (!expectArgs(1, verb == "dump" ? "dump <path.json>" : "screenshot <path.png>")) return false;
     cmd.kind = verb == "dump" ? csScriptCommand::Dump : csScriptCommand::Screenshot;

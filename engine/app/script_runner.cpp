@@ -9,6 +9,7 @@
 #include "engine/api/reporter.h"
 #include "engine/api/whole_file.h"
 #include "engine/app/framework_state.h"
+#include "engine/app/input_gate.h"
 
 namespace {
 constexpr const char* kMsgId = "crystalspace.application.script";
@@ -31,13 +32,14 @@ void csScriptRunner::DetachCanvas() {
   canvas = nullptr;
 }
 
-void csScriptRunner::DeliverInput(unsigned long frame, iEventQueue* queue) {
+void csScriptRunner::DeliverInput(unsigned long frame, iInputGate* gate) {
   // Frame 0 has ended by the time the run loop starts, whether or not it
   // presented an image.
   if (!frameZeroDone) {
     frameZeroDone = true;
     Flush();
   }
+  using csEventNameRegistry::GetID;
   for (; nextInput < commands.size() && commands[nextInput].frame <= frame; ++nextInput) {
     const csScriptCommand& cmd = commands[nextInput];
     iEvent ev;
@@ -45,30 +47,38 @@ void csScriptRunner::DeliverInput(unsigned long frame, iEventQueue* queue) {
       case csScriptCommand::KeyDown:
       case csScriptCommand::KeyUp: {
         bool down = cmd.kind == csScriptCommand::KeyDown;
-        ev.Name = csEventNameRegistry::GetID(
-            registry, down ? csevents::kKeyboardDown : csevents::kKeyboardUp);
+        ev.Name = GetID(registry, down ? csevents::kKeyboardDown : csevents::kKeyboardUp);
         ev.keyEventType = down ? csKeyEventTypeDown : csKeyEventTypeUp;
         ev.rawCode = ev.cookedCode = cmd.key;
-        queue->Post(ev);
+        gate->Post(ev);
         break;
       }
       case csScriptCommand::Click:
         for (const char* name : {csevents::kMouseDown, csevents::kMouseUp}) {
-          ev.Name = csEventNameRegistry::GetID(registry, name);
+          ev.Name = GetID(registry, name);
           ev.mouseX = cmd.x;
           ev.mouseY = cmd.y;
           ev.mouseButton = 1;
-          queue->Post(ev);
+          gate->Post(ev);
         }
         break;
       case csScriptCommand::Move:
-        ev.Name = csEventNameRegistry::GetID(registry, csevents::kMouseMove);
+        ev.Name = GetID(registry, csevents::kMouseMove);
         ev.mouseX = cmd.x;
         ev.mouseY = cmd.y;
-        queue->Post(ev);
+        gate->Post(ev);
+        break;
+      case csScriptCommand::PadDown:
+      case csScriptCommand::PadUp:
+        gate->PadButton(static_cast<kelvox::app::PadButton>(cmd.pad),
+                        cmd.kind == csScriptCommand::PadDown);
+        break;
+      case csScriptCommand::Axis:
+        gate->PadAxis(static_cast<kelvox::app::PadAxis>(cmd.pad), cmd.value);
         break;
       case csScriptCommand::Quit:
-        queue->GetEventOutlet()->Broadcast(csEventNameRegistry::GetID(registry, csevents::kQuit));
+        ev.Name = GetID(registry, csevents::kQuit);
+        gate->Post(ev);
         break;
       default:
         break;

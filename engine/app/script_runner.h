@@ -9,6 +9,8 @@
 #include "engine/api/graphics.h"
 #include "engine/app/script.h"
 
+struct iInputGate;
+
 class csScriptRunner : public iPresentListener {
  public:
   csScriptRunner(iObjectRegistry* reg, std::vector<csScriptCommand> commands);
@@ -18,14 +20,18 @@ class csScriptRunner : public iPresentListener {
   // presented) can be captured.
   void AttachCanvas(iGraphics2D* canvas);
   void DetachCanvas();
-  // Posts the input events and the quit of every command up to `frame`.
-  void DeliverInput(unsigned long frame, iEventQueue* queue);
+  // Hands the input and the quit of every command up to `frame` to the gate.
+  void DeliverInput(unsigned long frame, iInputGate* gate);
   // Marks the screenshots and dumps due at `frame`.
   void BeginFrame(unsigned long frame);
   // Writes what the frame captured.
   void EndFrame();
 
   void OnPresent() override;
+
+  // Writes a dump of the world now (the end of a run); a failure counts
+  // as the script's own.
+  void DumpNow(const std::string& path) { WriteDump(path); }
 
   // How many screenshots and dumps could not be written whole; each was
   // reported, and a scripted run that had any must not end as a success.

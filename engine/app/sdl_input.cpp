@@ -1,9 +1,12 @@
 #include <SDL.h>
 
+#include <vector>
+
 #include "engine/api/clock.h"
 #include "engine/api/event.h"
 #include "engine/api/graphics.h"
 #include "engine/app/framework_state.h"
+#include "engine/app/input_gate.h"
 #include "engine/render/gl_context.h"
 
 namespace {
@@ -51,6 +54,98 @@ void ToCanvas(Uint32 windowID, int x, int y, int& outX, int& outY) {
   outY = wh > 0 ? y * dh / wh : y;
 }
 
+// SDL's pad buttons by place; those the game has no use for are absent.
+bool PadButtonOf(Uint8 button, kelvox::app::PadButton& out) {
+  using kelvox::app::PadButton;
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      out = PadButton::South;
+      return true;
+    case SDL_CONTROLLER_BUTTON_B:
+      out = PadButton::East;
+      return true;
+    case SDL_CONTROLLER_BUTTON_X:
+      out = PadButton::West;
+      return true;
+    case SDL_CONTROLLER_BUTTON_Y:
+      out = PadButton::North;
+      return true;
+    case SDL_CONTROLLER_BUTTON_START:
+      out = PadButton::Start;
+      return true;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      out = PadButton::Back;
+      return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      out = PadButton::DpadUp;
+      return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      out = PadButton::DpadDown;
+      return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      out = PadButton::DpadLeft;
+      return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      out = PadButton::DpadRight;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The pads plugged in. SDL announces those present at start as plugged in,
+// so hot-plugging and start-up are one path.
+// SDL_Quit closes them at the end.
+class Pads {
+ public:
+  void Added(int deviceIndex) {
+    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) open.push_back(pad);
+  }
+  // True when the pad was one of ours.
+  bool Removed(SDL_JoystickID id) {
+    for (size_t i = 0; i < open.size(); ++i) {
+      SDL_Joystick* stick = SDL_GameControllerGetJoystick(open[i]);
+      if (stick && SDL_JoystickInstanceID(stick) == id) {
+        SDL_GameControllerClose(open[i]);
+        open.erase(open.begin() + static_cast<long>(i));
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::vector<SDL_GameController*> open;
+};
+
+void HandlePad(const SDL_Event& sdl, iInputGate* gate) {
+  static Pads pads;
+  switch (sdl.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      pads.Added(sdl.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (pads.Removed(sdl.cdevice.which)) gate->PadGone();
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      kelvox::app::PadButton button;
+      if (PadButtonOf(sdl.cbutton.button, button))
+        gate->PadButton(button, sdl.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (sdl.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+          sdl.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        gate->PadAxis(sdl.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? kelvox::app::PadAxis::LeftX
+                                                                  : kelvox::app::PadAxis::LeftY,
+                      sdl.caxis.value / 32767.0f);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 csRef<iGLContext> csFrameworkGLContext(iObjectRegistry* reg) {
@@ -59,8 +154,15 @@ csRef<iGLContext> csFrameworkGLContext(iObjectRegistry* reg) {
   return csRef<iGLContext>(scfQueryInterface<iGLContext>(g3d->GetDriver2D()));
 }
 
-void csPumpSdlEvents(iObjectRegistry* reg, iEventQueue* queue) {
+void csPumpSdlEvents(iObjectRegistry* reg, iInputGate* gate) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  // Pads are looked for once there is a window to play in; a machine
+  // without the subsystem plays on the keyboard.
+  static bool padsTried = false;
+  if (!padsTried) {
+    padsTried = true;
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
   static const csEventID keyDown = csEventNameRegistry::GetID(reg, csevents::kKeyboardDown);
   static const csEventID keyUp = csEventNameRegistry::GetID(reg, csevents::kKeyboardUp);
   static const csEventID mouseDown = csEventNameRegistry::GetID(reg, csevents::kMouseDown);
@@ -78,7 +180,8 @@ void csPumpSdlEvents(iObjectRegistry* reg, iEventQueue* queue) {
     iEvent ev;
     switch (sdl.type) {
       case SDL_QUIT:
-        queue->GetEventOutlet()->Broadcast(quit);
+        ev.Name = quit;
+        gate->Post(ev);
         break;
       case SDL_WINDOWEVENT:
         if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
@@ -113,24 +216,25 @@ void csPumpSdlEvents(iObjectRegistry* reg, iEventQueue* queue) {
         if (!ev.rawCode) break;
         ev.Name = sdl.type == SDL_KEYDOWN ? keyDown : keyUp;
         ev.keyEventType = sdl.type == SDL_KEYDOWN ? csKeyEventTypeDown : csKeyEventTypeUp;
-        queue->Post(ev);
+        gate->Post(ev);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (sdl.button.button != SDL_BUTTON_LEFT) break;
         if (moved) {  // the pointer's way there comes first
-          queue->Post(lastMove);
+          gate->Post(lastMove);
           moved = false;
         }
         ev.Name = sdl.type == SDL_MOUSEBUTTONDOWN ? mouseDown : mouseUp;
         ToCanvas(sdl.button.windowID, sdl.button.x, sdl.button.y, ev.mouseX, ev.mouseY);
         ev.mouseButton = 1;
-        queue->Post(ev);
+        gate->Post(ev);
         break;
       }
       default:
+        HandlePad(sdl, gate);
         break;
     }
   }
-  if (moved) queue->Post(lastMove);
+  if (moved) gate->Post(lastMove);
 }

@@ -26,6 +26,11 @@ class VirtualClock : public scfImplementation<VirtualClock, iVirtualClock> {
     current += elapsed;
   }
 
+  void AdvanceBy(csTicks ms) override {
+    elapsed = ms;
+    current += elapsed;
+  }
+
   csTicks GetElapsedTicks() const override { return elapsed; }
   csTicks GetCurrentTicks() const override { return current; }
   float GetElapsedSeconds() const override { return elapsed * 0.001f; }

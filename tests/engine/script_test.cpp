@@ -5,6 +5,7 @@
 
 #include "engine/api/event.h"
 #include "engine/app/options.h"
+#include "engine/app/pad_keys.h"
 
 namespace {
 
@@ -60,24 +61,48 @@ TEST_P(BadScriptTest, NamesTheLineAndTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadScriptTest,
-    testing::Values(BadLine{"x key down a\n", "line 1: frame number expected, found 'x'"},
-                    BadLine{"-1 quit\n", "line 1: frame number expected, found '-1'"},
-                    BadLine{"1 quit\n2\n", "line 2: command expected after the frame number"},
-                    BadLine{"\n\n3 jump\n", "line 3: unknown command 'jump'"},
-                    BadLine{"1 key sideways a\n",
-                            "line 1: key direction must be 'down' or 'up', found 'sideways'"},
-                    BadLine{"1 key down capslock\n", "line 1: unknown key name 'capslock'"},
-                    BadLine{"1 key down A\n", "line 1: unknown key name 'A'"},
-                    BadLine{"1 key down\n", "line 1: usage: <frame> key down|up <name>"},
-                    BadLine{"1 click 10\n", "line 1: usage: <frame> click <x> <y>"},
-                    BadLine{"1 click 10 -4\n", "line 1: click needs two pixel coordinates"},
-                    BadLine{"1 move 10\n", "line 1: usage: <frame> move <x> <y>"},
-                    BadLine{"1 move x 4\n", "line 1: move needs two pixel coordinates"},
-                    BadLine{"1 screenshot\n", "line 1: usage: <frame> screenshot <path.png>"},
-                    BadLine{"1 quit now\n", "line 1: usage: <frame> quit"},
-                    BadLine{"1 mark here\n", "line 1: usage: <frame> mark"},
-                    BadLine{"99999999999999999999999 quit\n",
-                            "line 1: frame number expected, found '99999999999999999999999'"}));
+    testing::Values(
+        BadLine{"x key down a\n", "line 1: frame number expected, found 'x'"},
+        BadLine{"-1 quit\n", "line 1: frame number expected, found '-1'"},
+        BadLine{"1 quit\n2\n", "line 2: command expected after the frame number"},
+        BadLine{"\n\n3 jump\n", "line 3: unknown command 'jump'"},
+        BadLine{"1 key sideways a\n",
+                "line 1: key direction must be 'down' or 'up', found 'sideways'"},
+        BadLine{"1 key down capslock\n", "line 1: unknown key name 'capslock'"},
+        BadLine{"1 key down A\n", "line 1: unknown key name 'A'"},
+        BadLine{"1 key down\n", "line 1: usage: <frame> key down|up <name>"},
+        BadLine{"1 click 10\n", "line 1: usage: <frame> click <x> <y>"},
+        BadLine{"1 click 10 -4\n", "line 1: click needs two pixel coordinates"},
+        BadLine{"1 move 10\n", "line 1: usage: <frame> move <x> <y>"},
+        BadLine{"1 move x 4\n", "line 1: move needs two pixel coordinates"},
+        BadLine{"1 screenshot\n", "line 1: usage: <frame> screenshot <path.png>"},
+        BadLine{"1 quit now\n", "line 1: usage: <frame> quit"},
+        BadLine{"1 mark here\n", "line 1: usage: <frame> mark"},
+        BadLine{"1 pad down a\n", "line 1: unknown pad button 'a'"},
+        BadLine{"1 pad press south\n",
+                "line 1: pad direction must be 'down' or 'up', found 'press'"},
+        BadLine{"1 pad down\n", "line 1: usage: <frame> pad down|up <button>"},
+        BadLine{"1 axis rightx 1\n", "line 1: unknown axis 'rightx'"},
+        BadLine{"1 axis leftx 1.5\n", "line 1: an axis value from -1 to 1 expected, found '1.5'"},
+        BadLine{"1 axis leftx nan\n", "line 1: an axis value from -1 to 1 expected, found 'nan'"},
+        BadLine{"1 axis leftx\n", "line 1: usage: <frame> axis leftx|lefty <value>"},
+        BadLine{"99999999999999999999999 quit\n",
+                "line 1: frame number expected, found '99999999999999999999999'"}));
+
+TEST(ScriptTest, ReadsPadButtonsAndSticks) {
+  std::vector<csScriptCommand> cmds;
+  std::string error;
+  ASSERT_TRUE(csParseScript("3 pad down south\n4 pad up start\n5 axis lefty -0.75\n", cmds, error))
+      << error;
+  ASSERT_EQ(cmds.size(), 3u);
+  EXPECT_EQ(cmds[0].kind, csScriptCommand::PadDown);
+  EXPECT_EQ(cmds[0].pad, static_cast<int>(kelvox::app::PadButton::South));
+  EXPECT_EQ(cmds[1].kind, csScriptCommand::PadUp);
+  EXPECT_EQ(cmds[1].pad, static_cast<int>(kelvox::app::PadButton::Start));
+  EXPECT_EQ(cmds[2].kind, csScriptCommand::Axis);
+  EXPECT_EQ(cmds[2].pad, static_cast<int>(kelvox::app::PadAxis::LeftY));
+  EXPECT_FLOAT_EQ(cmds[2].value, -0.75f);
+}
 
 TEST(OptionsTest, ReadsEveryOption) {
   const char* argv[] = {"kelvox",
@@ -90,10 +115,14 @@ TEST(OptionsTest, ReadsEveryOption) {
                         "s.txt",
                         "--data-dir=/",
                         "--version",
-                        "--pause-on-focus-loss"};
+                        "--pause-on-focus-loss",
+                        "--record=game.rec",
+                        "--dump-at-end=end.json"};
   csFrameworkOptions opts;
   std::string error;
-  ASSERT_TRUE(csParseFrameworkOptions(11, argv, opts, error)) << error;
+  ASSERT_TRUE(csParseFrameworkOptions(13, argv, opts, error)) << error;
+  EXPECT_EQ(opts.recordPath, "game.rec");
+  EXPECT_EQ(opts.dumpAtEndPath, "end.json");
   EXPECT_TRUE(opts.version);
   EXPECT_TRUE(opts.pauseOnFocusLoss);
   EXPECT_EQ(opts.video, "offscreen");
@@ -105,6 +134,14 @@ TEST(OptionsTest, ReadsEveryOption) {
   EXPECT_EQ(opts.scriptPath, "s.txt");
   EXPECT_EQ(opts.dataDir, "/");
   EXPECT_FALSE(opts.help);
+}
+
+TEST(OptionsTest, ARunRecordsOrReplaysNotBoth) {
+  const char* argv[] = {"kelvox", "--replay=a.rec", "--record=b.rec"};
+  csFrameworkOptions opts;
+  std::string error;
+  EXPECT_FALSE(csParseFrameworkOptions(3, argv, opts, error));
+  EXPECT_EQ(error, "--record and --replay cannot be used together");
 }
 
 TEST(OptionsTest, HelpWinsOverBadOptions) {
@@ -131,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Values, BadOptionTest,
                                          "--fixed-step=0", "--fixed-step=abc", "--fixed-step=5000",
                                          "--frames=0", "--frames=-3",
                                          "--data-dir=/nonexistent/kelvox", "--fullscreen=maybe",
-                                         "--unknown", "stray", "--data-dir", "--version=2"));
+                                         "--unknown", "stray", "--data-dir", "--version=2",
+                                         "--record", "--replay="));
 
 TEST(OptionsTest, AValueMayFollowAfterASpace) {
   const char* argv[] = {"kelvox",  "--data-dir",   "/",        "--mode",

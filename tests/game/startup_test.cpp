@@ -24,7 +24,8 @@ TEST_P(HelpTest, SaysWhatTheGameIsAndListsEveryOptionAndTheControls) {
     EXPECT_NE(run.output.find(std::string("\n  ") + row.name), std::string::npos) << row.name;
   size_t controls = run.output.find("\nControls:\n");
   ASSERT_NE(controls, std::string::npos) << run.output;
-  for (const char* key : {"Escape", "Return", "Up, Down", "Left, Right", "S ", "D ", "A "})
+  for (const char* key :
+       {"Escape", "Return", "Up, Down", "Left, Right", "S ", "D ", "A ", "Pad Start"})
     EXPECT_NE(run.output.find(std::string("\n  ") + key, controls), std::string::npos) << key;
 }
 

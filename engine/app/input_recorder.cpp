@@ -1,0 +1,45 @@
+#include "engine/app/input_recorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+csInputRecorder::~csInputRecorder() {
+  if (file) std::fclose(file);
+}
+
+bool csInputRecorder::Open(const std::string& p, unsigned seed, int width, int height,
+                           std::string& error) {
+  path = p;
+  file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = "cannot write record '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  Write(csFormatRecordHeader(seed, width, height));
+  return true;
+}
+
+void csInputRecorder::Write(const std::string& line) {
+  if (file && std::fwrite(line.data(), 1, line.size(), file) != line.size()) failed = true;
+}
+
+void csInputRecorder::Step(unsigned long frame, csTicks ms) {
+  if (stepWritten && ms == lastStep) return;
+  stepWritten = true;
+  lastStep = ms;
+  Write(csFormatRecordStep(frame, ms));
+}
+
+void csInputRecorder::Event(const csRecordedEvent& ev) { Write(csFormatRecordEvent(ev)); }
+
+bool csInputRecorder::Finish(unsigned long lastFrame, std::string& error) {
+  if (!file) return true;
+  // A game that ended before its first frame still gets a readable record.
+  if (!stepWritten) Step(1, 0);
+  Write(csFormatRecordEnd(lastFrame ? lastFrame : 1));
+  if (std::fflush(file) != 0 || std::ferror(file)) failed = true;
+  if (std::fclose(file) != 0) failed = true;
+  file = nullptr;
+  if (failed) error = "the record '" + path + "' could not be written whole";
+  return !failed;
+}

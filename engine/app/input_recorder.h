@@ -1,0 +1,30 @@
+// Writes a record file as the game runs (see input_recording.h), line by
+// line, so that a game that ends badly still leaves its record up to there.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "engine/app/input_recording.h"
+
+class csInputRecorder {
+ public:
+  ~csInputRecorder();
+  // Creates the file and writes its header. False with `error` set.
+  bool Open(const std::string& path, unsigned seed, int width, int height, std::string& error);
+  // The frame's elapsed time; written only when it differs from the last.
+  void Step(unsigned long frame, csTicks ms);
+  void Event(const csRecordedEvent& ev);
+  // Writes the end line and closes the file. False with `error` set when
+  // anything could not be written whole.
+  bool Finish(unsigned long lastFrame, std::string& error);
+
+ private:
+  void Write(const std::string& line);
+
+  std::FILE* file = nullptr;
+  std::string path;
+  bool stepWritten = false;
+  csTicks lastStep = 0;
+  bool failed = false;
+};
