@@ -1,7 +1,5 @@
 #include <SDL.h>
 
-#include <vector>
-
 #include "engine/api/clock.h"
 #include "engine/api/event.h"
 #include "engine/api/graphics.h"
@@ -93,39 +91,18 @@ bool PadButtonOf(Uint8 button, kelvox::app::PadButton& out) {
   }
 }
 
-// The pads plugged in. SDL announces those present at start as plugged in,
-// so hot-plugging and start-up are one path.
-// SDL_Quit closes them at the end.
-class Pads {
- public:
-  void Added(int deviceIndex) {
-    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) open.push_back(pad);
-  }
-  // True when the pad was one of ours.
-  bool Removed(SDL_JoystickID id) {
-    for (size_t i = 0; i < open.size(); ++i) {
-      SDL_Joystick* stick = SDL_GameControllerGetJoystick(open[i]);
-      if (stick && SDL_JoystickInstanceID(stick) == id) {
-        SDL_GameControllerClose(open[i]);
-        open.erase(open.begin() + static_cast<long>(i));
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  std::vector<SDL_GameController*> open;
-};
-
+// SDL announces the pads present at start as plugged in, so hot-plugging
+// and start-up are one path; SDL keeps the open pads (SDL_Quit closes them).
 void HandlePad(const SDL_Event& sdl, iInputGate* gate) {
-  static Pads pads;
   switch (sdl.type) {
     case SDL_CONTROLLERDEVICEADDED:
-      pads.Added(sdl.cdevice.which);
+      SDL_GameControllerOpen(sdl.cdevice.which);
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
-      if (pads.Removed(sdl.cdevice.which)) gate->PadGone();
+      if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(sdl.cdevice.which)) {
+        SDL_GameControllerClose(pad);
+        gate->PadGone();
+      }
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
@@ -156,13 +133,10 @@ csRef<iGLContext> csFrameworkGLContext(iObjectRegistry* reg) {
 
 void csPumpSdlEvents(iObjectRegistry* reg, iInputGate* gate) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-  // Pads are looked for once there is a window to play in; a machine
-  // without the subsystem plays on the keyboard.
-  static bool padsTried = false;
-  if (!padsTried) {
-    padsTried = true;
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  }
+  // Pads are looked for once there is a window to play in (and again after
+  // a test shut SDL down); a machine without the subsystem plays on the
+  // keyboard.
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   static const csEventID keyDown = csEventNameRegistry::GetID(reg, csevents::kKeyboardDown);
   static const csEventID keyUp = csEventNameRegistry::GetID(reg, csevents::kKeyboardUp);
   static const csEventID mouseDown = csEventNameRegistry::GetID(reg, csevents::kMouseDown);
