@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/api/ref.h"
 
@@ -38,6 +39,24 @@ csPtr<iImage> csCreateImage(const uint8_t* rgba, int width, int height);
 // An image reader and writer; the plug-in catalogue makes the same under
 // kImageIOClassId.
 csPtr<iImageIO> csCreateImageIO();
+
+// What a decoded picture may be: pictures outside these are refused from
+// their header, before anything is allocated.
+struct csDecodeLimits {
+  const char* what = "an image";  // names the picture in messages
+  int minSide = 1;
+  int maxSide = 8192;
+  long long maxPixels = 4096LL * 4096;  // 64 MB as RGBA
+};
+
+// Every picture the engine reads is decoded by one of these two: they check
+// the file's structure (see below) and its size against `limits`, then
+// decode PNG or JPEG (no other format) to 8-bit RGBA or to 16-bit grey.
+// False with `error` set for anything else.
+bool csDecodeRGBA8(const void* data, size_t size, const csDecodeLimits& limits, int& width,
+                   int& height, std::vector<uint8_t>& rgba, std::string& error);
+bool csDecodeGrey16(const void* data, size_t size, const csDecodeLimits& limits, int& width,
+                    int& height, std::vector<uint16_t>& grey, std::string& error);
 
 // Walks the chunk list of a PNG file held in memory before any decoder
 // does: false with `error` set ("damaged PNG: ...") when a chunk claims more

@@ -1,8 +1,5 @@
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
-#include <climits>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,11 +8,6 @@
 
 namespace {
 
-// Larger images are refused before decoding: no texture of ours comes close,
-// and a forged header must not make us allocate gigabytes.
-constexpr int kMaxImageSide = 8192;
-// 64 MB decoded: a 4096x4096 texture, or a long thin one.
-constexpr long long kMaxImagePixels = 4096LL * 4096;
 constexpr int kChannels = 4;
 
 class Image : public scfImplementation<Image, iImage> {
@@ -34,29 +26,10 @@ class ImageIO : public scfImplementation<ImageIO, iImageIO> {
  public:
   csPtr<iImage> Load(const void* data, size_t size) override {
     lastError.clear();
-    if (!data || size == 0) return Fail("no image data");
-    if (size > static_cast<size_t>(INT_MAX)) return Fail("image file too large");
-    std::string damaged;
-    if (!csCheckPngChunks(data, size, damaged) || !csCheckJpegSegments(data, size, damaged))
-      return Fail(damaged);
-    auto bytes = static_cast<const stbi_uc*>(data);
-    int len = static_cast<int>(size);
-
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_memory(bytes, len, &w, &h, &comp))
-      return Fail(std::string("not a readable image (") + stbi_failure_reason() + ")");
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
-      return Fail("image of " + std::to_string(w) + "x" + std::to_string(h) +
-                  " pixels is larger than " + std::to_string(kMaxImageSide) + "x" +
-                  std::to_string(kMaxImageSide));
-    if (static_cast<long long>(w) * h > kMaxImagePixels)
-      return Fail("image of " + std::to_string(w) + "x" + std::to_string(h) +
-                  " pixels has more than " + std::to_string(kMaxImagePixels) + " pixels");
-
-    stbi_uc* decoded = stbi_load_from_memory(bytes, len, &w, &h, &comp, kChannels);
-    if (!decoded) return Fail(std::string("cannot decode image (") + stbi_failure_reason() + ")");
-    std::vector<uint8_t> pixels(decoded, decoded + static_cast<size_t>(w) * h * kChannels);
-    stbi_image_free(decoded);
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    if (!csDecodeRGBA8(data, size, csDecodeLimits(), w, h, pixels, lastError))
+      return csPtr<iImage>(nullptr);
     return csPtr<iImage>(new Image(w, h, std::move(pixels)));
   }
 
@@ -82,10 +55,6 @@ class ImageIO : public scfImplementation<ImageIO, iImageIO> {
   const char* GetLastError() const override { return lastError.c_str(); }
 
  private:
-  csPtr<iImage> Fail(std::string why) {
-    lastError = std::move(why);
-    return csPtr<iImage>(nullptr);
-  }
   std::string lastError;
 };
 

@@ -1,9 +1,6 @@
 #include "engine/loader/terrain_builder.h"
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "engine/api/image.h"
@@ -35,34 +32,18 @@ csVector3 SampleNormal(const csHeightField& f, const csTerrainShape& s, int x, i
 
 bool csDecodeHeightField(const void* bytes, size_t size, int maxSide, csHeightField& out,
                          std::string& error) {
-  if (!bytes || size == 0 || size > static_cast<size_t>(INT_MAX)) {
-    error = "no image data";
-    return false;
-  }
-  if (!csCheckPngChunks(bytes, size, error) || !csCheckJpegSegments(bytes, size, error))
-    return false;
-  auto* data = static_cast<const stbi_uc*>(bytes);
-  int len = static_cast<int>(size);
-  int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
-    error = std::string("not a readable image (") + stbi_failure_reason() + ")";
-    return false;
-  }
-  if (w < 2 || h < 2 || w > maxSide || h > maxSide) {
-    error = "a height map must be 2 to " + std::to_string(maxSide) + " pixels a side, not " +
-            std::to_string(w) + "x" + std::to_string(h);
-    return false;
-  }
-  stbi_us* grey = stbi_load_16_from_memory(data, len, &w, &h, &comp, 1);
-  if (!grey) {
-    error = std::string("cannot decode the height map (") + stbi_failure_reason() + ")";
-    return false;
-  }
+  csDecodeLimits limits;
+  limits.what = "a height map";
+  limits.minSide = 2;
+  limits.maxSide = maxSide;
+  limits.maxPixels = static_cast<long long>(maxSide) * maxSide;
+  std::vector<uint16_t> grey;
+  int w = 0, h = 0;
+  if (!csDecodeGrey16(bytes, size, limits, w, h, grey, error)) return false;
   out.width = w;
   out.depth = h;
-  out.samples.resize(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = grey[i] / kMax16;
-  stbi_image_free(grey);
+  out.samples.resize(grey.size());
+  for (size_t i = 0; i < grey.size(); ++i) out.samples[i] = grey[i] / kMax16;
   return true;
 }
 
