@@ -29,8 +29,12 @@ std::vector<uint8_t> MakeDetailTexture(int size, uint32_t seed) {
       float u = static_cast<float>(x) / size * kDetailCells;
       float v = static_cast<float>(y) / size * kDetailCells;
       float n = Fbm2(u, v, 5, seed, 0.6f, kDetailCells);
+      // Up close the grain is what the eye reads as ground: two fine octaves,
+      // strong enough to see; far away the mipmaps average it to 0.5, which
+      // leaves the colour map as it is.
       float fine = GradientNoise2(u * 8, v * 8, seed + 50, kDetailCells * 8);
-      float g = 0.5f + 0.16f * n + 0.06f * fine;
+      float grain = GradientNoise2(u * 16, v * 16, seed + 51, kDetailCells * 16);
+      float g = 0.5f + 0.16f * n + 0.2f * fine + 0.14f * grain;
       Put(rgba, static_cast<size_t>(y) * size + x, g, g, g);
     }
   return rgba;
