@@ -263,7 +263,7 @@ TEST(Cal3DSkinCacheTest, OneCopyPerModelGoneWithIt) {
     const std::vector<csGpuPiece>& pieces = model.pieces;
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_NE(pieces[0].vao, 0u);
-    EXPECT_EQ(pieces[0].indexCount, 8792 * 3);
+    EXPECT_EQ(pieces[0].indexCount, 5912 * 3);
   }
   cache.Prune();
   EXPECT_EQ(cache.Size(), 0u);

@@ -364,8 +364,8 @@ TEST(Cal3DLoadTest, KelvoxModelOfTheDataSet) {
   ASSERT_TRUE(factory.IsValid());
   for (const ReportRecorder::Entry& e : env.reports->entries)
     EXPECT_NE(e.msgId, kCal3DMsgId) << "no warnings either: " << e.text;
-  EXPECT_EQ(factory->GetVertexCount(), 5732u);
-  EXPECT_EQ(factory->GetTriangleCount(), 8792u);
+  EXPECT_EQ(factory->GetVertexCount(), 4113u);
+  EXPECT_EQ(factory->GetTriangleCount(), 5912u);
   csRef<iMeshWrapper> mesh = env.Place(factory);
   csRef<iSpriteCal3DState> state = SpriteState(mesh);
   for (const char* name : {"stand", "walk", "shoot", "jump"})

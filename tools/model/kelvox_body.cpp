@@ -1,4 +1,5 @@
 // Kelvox's body: every part a lathe, placed on the rig's joints and skinned to them.
+#include <algorithm>
 #include <string>
 
 #include "body_builder.h"
@@ -19,11 +20,14 @@ constexpr Vec3 kForward{0, 0, -1};
 
 // Tessellation: the head and torso carry the silhouette, limbs need less.
 // The character fills a few hundred pixels of height at most, where smooth
-// normals hide the facets; every vertex is skinned every frame.
-constexpr int kHeroSegments = 20;
-constexpr int kBodySegments = 14;
+// normals hide the facets; every vertex is skinned and every triangle
+// rasterised every frame, on software renderers too. Long parts other than
+// capsules get two thirds of the rings they ask for; short ones keep theirs,
+// so that no ring falls where the blends of the joints at both ends meet.
+constexpr int kHeroSegments = 14;
+constexpr int kBodySegments = 10;
 constexpr int kLimbSegments = 10;
-constexpr int kSmallSegments = 8;
+constexpr int kSmallSegments = 6;
 constexpr int kCapsuleRings = 12;
 
 LatheShape lathe(Vec3 base, Vec3 tip, Profile profile, int rings, int segments,
@@ -33,16 +37,19 @@ LatheShape lathe(Vec3 base, Vec3 tip, Profile profile, int rings, int segments,
   s.tip = tip;
   s.front = front;
   s.profile = std::move(profile);
-  s.rings = rings;
+  s.rings = rings > 8 ? rings * 2 / 3 : rings;
   s.segments = segments;
   return s;
 }
 
-// A capsule between two points with radii at each end.
+// A capsule between two points with radii at each end. Capsules join the
+// limbs at their blended joints and keep all their rings.
 LatheShape capsule(Vec3 base, Vec3 tip, float rBase, float rTip, int segments, float depthScale = 1,
                    Vec3 front = kForward) {
-  return lathe(base, tip, capsuleProfile(length(tip - base), rBase, rTip, depthScale),
-               kCapsuleRings, segments, front);
+  LatheShape s = lathe(base, tip, capsuleProfile(length(tip - base), rBase, rTip, depthScale),
+                       kCapsuleRings, segments, front);
+  s.rings = kCapsuleRings;
+  return s;
 }
 
 // An ellipsoid centred at `centre` with half height `halfLength` along `axis`.
@@ -264,7 +271,7 @@ void leg(BodyBuilder& b, float sign) {
          Skin{upper, {across(hips, hip, kUp, 0.04f), across(lower, knee, -kUp, 0.035f)}});
 
   // Thigh plate hugging the front of the thigh.
-  b.part(ellipsoid(lerp(hip, knee, 0.5f) + Vec3{0.004f * sign, 0, -0.034f}, kUp, 0.085f, 0.05f,
+  b.part(ellipsoid(lerp(hip, knee, 0.5f) + Vec3{0.004f * sign, 0, -0.04f}, kUp, 0.085f, 0.05f,
                    0.036f, 10, kLimbSegments),
          sw::kPlate, Skin::rigid(upper));
 
