@@ -99,6 +99,41 @@ bool ReadRecording(const std::string& path, csInputRecording& recording, std::st
   return true;
 }
 
+// An argv for everyone downstream, pointing into `args`.
+std::vector<char*> ArgvOf(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Reads the record a replay plays, or creates the one a recording writes,
+// before anything opens. A replay takes the recorded canvas size, whatever
+// --mode says: the pointer's pixels belong to it, and the renderer reads
+// its size from the command line.
+bool SetUpRecord(std::vector<std::string>& args, csFrameworkOptions& options,
+                 std::unique_ptr<csInputReplayer>& replayer,
+                 std::unique_ptr<csInputRecorder>& recorder, std::string& error) {
+  if (!options.replayPath.empty()) {
+    csInputRecording recording;
+    if (!ReadRecording(options.replayPath, recording, error)) return false;
+    options.width = recording.width;
+    options.height = recording.height;
+    std::erase_if(args, [](const std::string& a) { return a.rfind("--mode=", 0) == 0; });
+    args.push_back("--mode=" + std::to_string(recording.width) + "x" +
+                   std::to_string(recording.height));
+    std::srand(recording.seed);
+    replayer = std::make_unique<csInputReplayer>(std::move(recording));
+  }
+  if (!options.recordPath.empty()) {
+    recorder = std::make_unique<csInputRecorder>();
+    if (!recorder->Open(options.recordPath, kRecordSeed, options.width, options.height, error))
+      return false;
+    std::srand(kRecordSeed);
+  }
+  return true;
+}
+
 }  // namespace
 
 csFrameworkState& csGetFrameworkState() {
@@ -259,9 +294,7 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   state = csFrameworkState();
   // "--name value" is read as "--name=value" by everyone downstream.
   std::vector<std::string> args = csJoinOptionValues(argcGiven, argvGiven);
-  std::vector<char*> argvJoined;
-  for (std::string& arg : args) argvJoined.push_back(arg.data());
-  argvJoined.push_back(nullptr);
+  std::vector<char*> argvJoined = ArgvOf(args);
   int argc = static_cast<int>(args.size());
   char** argv = argvJoined.data();
 
@@ -283,37 +316,14 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   }
 
   std::unique_ptr<csInputReplayer> replayer;
-  if (!state.options.help && !state.options.replayPath.empty()) {
-    csInputRecording recording;
-    if (!ReadRecording(state.options.replayPath, recording, error)) {
-      ReportError("%s", error.c_str());
-      return 1;
-    }
-    // The pointer's pixels belong to the recorded canvas, whatever --mode
-    // says; the renderer reads its size from the command line.
-    state.options.width = recording.width;
-    state.options.height = recording.height;
-    std::erase_if(args, [](const std::string& a) { return a.rfind("--mode=", 0) == 0; });
-    args.push_back("--mode=" + std::to_string(recording.width) + "x" +
-                   std::to_string(recording.height));
-    argvJoined.clear();
-    for (std::string& arg : args) argvJoined.push_back(arg.data());
-    argvJoined.push_back(nullptr);
-    argc = static_cast<int>(args.size());
-    argv = argvJoined.data();
-    std::srand(recording.seed);
-    replayer = std::make_unique<csInputReplayer>(std::move(recording));
-  }
   std::unique_ptr<csInputRecorder> recorder;
-  if (!state.options.help && !state.options.recordPath.empty()) {
-    recorder = std::make_unique<csInputRecorder>();
-    if (!recorder->Open(state.options.recordPath, kRecordSeed, state.options.width,
-                        state.options.height, error)) {
-      ReportError("%s", error.c_str());
-      return 1;
-    }
-    std::srand(kRecordSeed);
+  if (!state.options.help && !SetUpRecord(args, state.options, replayer, recorder, error)) {
+    ReportError("%s", error.c_str());
+    return 1;
   }
+  argvJoined = ArgvOf(args);
+  argc = static_cast<int>(args.size());
+  argv = argvJoined.data();
 
   object_reg = csInitializer::CreateEnvironment(argc, argv);
   // The runner also watches presented images when there is no script.
