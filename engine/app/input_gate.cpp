@@ -34,7 +34,6 @@ class InputGate : public scfImplementation<InputGate, iInputGate> {
 
   void Record(std::unique_ptr<csInputRecorder> r) override { recorder = std::move(r); }
   void Replay(std::unique_ptr<csInputReplayer> r) override { replayer = std::move(r); }
-  bool IsReplaying() const override { return replayer != nullptr; }
 
   void StartFrame(unsigned long f, iVirtualClock* clock) override {
     frame = f;

@@ -28,7 +28,6 @@ struct iInputGate : public virtual iBase {
 
   virtual void Record(std::unique_ptr<csInputRecorder> recorder) = 0;
   virtual void Replay(std::unique_ptr<csInputReplayer> replayer) = 0;
-  virtual bool IsReplaying() const = 0;
   // Advances the clock for `frame`: by the recorded step in a replay, as the
   // clock itself goes otherwise.
   virtual void StartFrame(unsigned long frame, iVirtualClock* clock) = 0;
