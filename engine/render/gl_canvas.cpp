@@ -87,6 +87,7 @@ void csGLCanvas::ClearBuffers(bool color, bool depth) {
     mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   }
   glClear(mask);
+  depthCleared = depth;
 }
 
 bool csGLCanvas::BeginDraw() {

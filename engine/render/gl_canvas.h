@@ -28,6 +28,14 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   bool IsOpen() const;
   // Clears the colour (to black) and/or depth buffers of the whole surface.
   void ClearBuffers(bool color, bool depth);
+  // True once after ClearBuffers cleared the window's depth (and stencil):
+  // the 3D scene drawn next need not clear them again. 2D drawing never
+  // writes depth, so only a scene uses the fresh buffer up.
+  bool TakeClearedDepth() {
+    bool fresh = depthCleared;
+    depthCleared = false;
+    return fresh;
+  }
 
   // iGraphics2D
   bool BeginDraw() override;
@@ -82,6 +90,7 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   csSdlGLWindow window;
   csQuadBatch batch;
   bool nullOpen = false;
+  bool depthCleared = false;
   csRef<iFontServer> fontServer;
   iPresentListener* presentListener = nullptr;
   std::unordered_map<iFont*, FontAtlas> fontAtlases;

@@ -83,7 +83,8 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent,
     if (!clock && registry) clock = csRef<iVirtualClock>(csQueryRegistry<iVirtualClock>(registry));
     csTicks now = clock ? clock->GetCurrentTicks() : 0;
     std::string error;
-    if (!scene.Draw(camera, viewport, w, h, scale, now, canvas->Textures(), error) &&
+    if (!scene.Draw(camera, viewport, w, h, scale, now, canvas->Textures(),
+                    canvas->TakeClearedDepth(), error) &&
         !error.empty() && !sceneErrorShown) {
       csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", error.c_str());
       sceneErrorShown = true;

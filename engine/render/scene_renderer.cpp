@@ -138,7 +138,7 @@ void csSceneRenderer::ReleaseTarget() {
 
 bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW, int surfaceH,
                            float scale, csTicks now, csTextureCache& frameTextures,
-                           std::string& error) {
+                           bool windowDepthCleared, std::string& error) {
   if (!camera || !EnsureGL(error)) return false;
   iSector* sector = camera->GetSector();
   int w = viewport.xmax - viewport.xmin, h = viewport.ymax - viewport.ymin;
@@ -176,10 +176,13 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   // Stencil goes with depth: one fill of the packed buffer, no masking.
   glStencilMask(0xFF);
   glClearStencil(0);
-  const GLbitfield depthStencil = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+  // The window's depth may have been cleared a moment ago (a software
+  // rasteriser pays for every clear in full); a target of our own never is.
+  const GLbitfield depthStencil =
+      windowDepthCleared && !offScreen ? 0 : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   const csSky& skySettings = sector->GetSky();
   if (skySettings.enabled) {
-    glClear(depthStencil);
+    if (depthStencil) glClear(depthStencil);
   } else {
     csColor bg = sector->GetFog().enabled ? sector->GetFog().color : csColor();
     glClearColor(bg.red, bg.green, bg.blue, 1.0f);

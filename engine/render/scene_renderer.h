@@ -35,8 +35,10 @@ class csSceneRenderer {
   // each way and stretching the result over it. `now` goes to the meshes'
   // NextFrame. False with `error` set when a shader cannot be built (then
   // nothing is drawn). Textures come from `textures`, the canvas's.
+  // `windowDepthCleared`: the window's depth and stencil were just cleared,
+  // so drawing straight to it need not clear them again.
   bool Draw(iCamera* camera, const csRect& viewport, int surfaceW, int surfaceH, float scale,
-            csTicks now, csTextureCache& textures, std::string& error);
+            csTicks now, csTextureCache& textures, bool windowDepthCleared, std::string& error);
   void Release();
 
   // Whether skeletal meshes are posed by the vertex shader (the default) or
