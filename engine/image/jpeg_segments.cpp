@@ -37,8 +37,13 @@ bool CheckHuffmanTables(const uint8_t* p, size_t size, std::string& error) {
 
 bool csCheckJpegSegments(const void* data, size_t size, std::string& error) {
   const auto* p = static_cast<const uint8_t*>(data);
-  if (!p || size < 2 || p[0] != 0xFF || p[1] != 0xD8) return true;  // not a JPEG
-  size_t at = 2;
+  if (!p) return true;
+  // The start marker, after as many fill bytes as there are: stb takes
+  // FF FF D8 for a JPEG too, so this walk must.
+  size_t at = 0;
+  while (at < size && p[at] == 0xFF) ++at;
+  if (at == 0 || at >= size || p[at] != 0xD8) return true;  // not a JPEG
+  ++at;
   while (at + 1 < size) {
     if (p[at] != 0xFF) {
       ++at;  // entropy-coded data after a scan

@@ -51,38 +51,55 @@ TEST_P(ForgedJpegTest, IsRefusedBeforeDecoding) {
   csRef<iImage> image = io->Load(jpeg.data(), jpeg.size());
   EXPECT_FALSE(image);
   EXPECT_NE(std::string(io->GetLastError()).find("damaged JPEG"), std::string::npos);
-  // Height maps are decoded on their own path, with the same check.
+  // Height maps are refused the same way.
   csHeightField field;
   error.clear();
   EXPECT_FALSE(csDecodeHeightField(jpeg.data(), jpeg.size(), 2049, field, error));
   EXPECT_NE(error.find("damaged JPEG"), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ForgedJpegTest,
-                         ::testing::Values(ForgedJpeg{"fuzz_finding",
-                                                      [](std::vector<uint8_t>) {
-                                                        return std::vector<uint8_t>{
-                                                            0xff, 0xd8, 0xff, 0xc4, 0x0d, 0x00,
-                                                            0x00, 0x00, 0xff, 0xff, 0x1a, 0x06};
-                                                      },
-                                                      "longer than the file"},
-                                           ForgedJpeg{"huffman_table_of_300_codes",
-                                                      [](std::vector<uint8_t> j) {
-                                                        size_t at = FirstHuffmanCounts(j);
-                                                        for (int i = 0; i < 16; ++i)
-                                                          j[at + i] = i < 15 ? 20 : 0;
-                                                        return j;
-                                                      },
-                                                      "claims 300 codes"},
-                                           ForgedJpeg{"cut_inside_a_segment",
-                                                      [](std::vector<uint8_t> j) {
-                                                        j.resize(FirstHuffmanCounts(j) + 4);
-                                                        return j;
-                                                      },
-                                                      "longer than the file"}),
-                         [](const ::testing::TestParamInfo<ForgedJpeg>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ForgedJpegTest,
+    ::testing::Values(ForgedJpeg{"fuzz_finding",
+                                 [](std::vector<uint8_t>) {
+                                   return std::vector<uint8_t>{0xff, 0xd8, 0xff, 0xc4, 0x0d, 0x00,
+                                                               0x00, 0x00, 0xff, 0xff, 0x1a, 0x06};
+                                 },
+                                 "longer than the file"},
+                      // Fill bytes before the start marker:
+                      // stb reads on, so the walk must.
+                      ForgedJpeg{"second_fuzz_finding_fill_bytes_first",
+                                 [](std::vector<uint8_t>) {
+                                   return std::vector<uint8_t>{
+                                       0xff, 0xff, 0xff, 0xff, 0xd8, 0xff, 0xc4, 0x3b, 0x00,
+                                       0x00, 0x00, 0x00, 0x00, 0x00, 0xa6, 0x00, 0x00, 0xed,
+                                       0x00, 0x00, 0x00, 0x00, 0x9d, 0x00, 0x00, 0x00, 0x00,
+                                       0x00, 0x00, 0x00, 0x00, 0x00, 0x83, 0xf0, 0xf6, 0xd8,
+                                       0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x06};
+                                 },
+                                 "damaged JPEG"},
+                      ForgedJpeg{"fill_bytes_then_300_codes",
+                                 [](std::vector<uint8_t> j) {
+                                   size_t at = FirstHuffmanCounts(j);
+                                   for (int i = 0; i < 16; ++i) j[at + i] = i < 15 ? 20 : 0;
+                                   j.insert(j.begin(), {0xff, 0xff});
+                                   return j;
+                                 },
+                                 "claims 300 codes"},
+                      ForgedJpeg{"huffman_table_of_300_codes",
+                                 [](std::vector<uint8_t> j) {
+                                   size_t at = FirstHuffmanCounts(j);
+                                   for (int i = 0; i < 16; ++i) j[at + i] = i < 15 ? 20 : 0;
+                                   return j;
+                                 },
+                                 "claims 300 codes"},
+                      ForgedJpeg{"cut_inside_a_segment",
+                                 [](std::vector<uint8_t> j) {
+                                   j.resize(FirstHuffmanCounts(j) + 4);
+                                   return j;
+                                 },
+                                 "longer than the file"}),
+    [](const ::testing::TestParamInfo<ForgedJpeg>& info) { return std::string(info.param.name); });
 
 TEST(JpegSegmentsTest, AWholeJpegPassesAndDecodes) {
   const std::vector<uint8_t> jpeg = SmallJpeg();
