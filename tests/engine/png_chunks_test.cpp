@@ -3,6 +3,7 @@
 // with the same message before stb sees them, and the data set's own files
 // walk clean.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,10 @@ Bytes SmallPng() {
   constexpr int kSide = 4;
   std::vector<uint8_t> rgba(kSide * kSide * 4);
   for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i);
-  std::string path = (std::filesystem::temp_directory_path() / "kelvox_chunks.png").string();
+  // One file per process: ctest runs the rows of this table side by side.
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("kelvox_chunks_" + std::to_string(getpid()) + ".png"))
+                         .string();
   csRef<iImageIO> io(csCreateImageIO());
   EXPECT_TRUE(io->SavePNG(path.c_str(), rgba.data(), kSide, kSide)) << io->GetLastError();
   std::ifstream in(path, std::ios::binary);
