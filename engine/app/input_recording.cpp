@@ -244,28 +244,35 @@ std::string csFormatRecordEnd(unsigned long frame) { return std::to_string(frame
 
 bool csRecordedFromEvent(iObjectRegistry* reg, const iEvent& ev, unsigned long frame,
                          csRecordedEvent& out) {
+  // Names have the same id for the whole run: looked up once, not per event.
   using csEventNameRegistry::GetID;
+  static const csEventID keyDown = GetID(reg, csevents::kKeyboardDown);
+  static const csEventID keyUp = GetID(reg, csevents::kKeyboardUp);
+  static const csEventID mouseDown = GetID(reg, csevents::kMouseDown);
+  static const csEventID mouseUp = GetID(reg, csevents::kMouseUp);
+  static const csEventID mouseMove = GetID(reg, csevents::kMouseMove);
+  static const csEventID device = GetID(reg, csevents::kInputDevice);
+  static const csEventID quit = GetID(reg, csevents::kQuit);
   out = csRecordedEvent();
   out.frame = frame;
   out.x = ev.mouseX;
   out.y = ev.mouseY;
-  if (ev.Name == GetID(reg, csevents::kKeyboardDown) ||
-      ev.Name == GetID(reg, csevents::kKeyboardUp)) {
+  if (ev.Name == keyDown || ev.Name == keyUp) {
     // A key without a name cannot be written; no game binding can use it.
     if (csKeyNameFromCode(ev.rawCode).empty()) return false;
     out.kind =
         ev.keyEventType == csKeyEventTypeDown ? csRecordedEvent::KeyDown : csRecordedEvent::KeyUp;
     out.key = ev.rawCode;
-  } else if (ev.Name == GetID(reg, csevents::kMouseDown)) {
+  } else if (ev.Name == mouseDown) {
     out.kind = csRecordedEvent::Press;
-  } else if (ev.Name == GetID(reg, csevents::kMouseUp)) {
+  } else if (ev.Name == mouseUp) {
     out.kind = csRecordedEvent::Release;
-  } else if (ev.Name == GetID(reg, csevents::kMouseMove)) {
+  } else if (ev.Name == mouseMove) {
     out.kind = csRecordedEvent::Move;
-  } else if (ev.Name == GetID(reg, csevents::kInputDevice)) {
+  } else if (ev.Name == device) {
     out.kind = csRecordedEvent::Device;
     out.key = ev.info ? 1 : 0;
-  } else if (ev.Name == GetID(reg, csevents::kQuit)) {
+  } else if (ev.Name == quit) {
     out.kind = csRecordedEvent::Quit;
   } else {
     return false;

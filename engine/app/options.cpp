@@ -82,20 +82,12 @@ bool NeedsFile(const char* option, const std::string& value, std::string& error)
 
 bool ApplyRecord(const std::string& value, csFrameworkOptions& out, std::string& error) {
   if (!NeedsFile("--record", value, error)) return false;
-  if (!out.replayPath.empty()) {
-    error = "--record and --replay cannot be used together";
-    return false;
-  }
   out.recordPath = value;
   return true;
 }
 
 bool ApplyReplay(const std::string& value, csFrameworkOptions& out, std::string& error) {
   if (!NeedsFile("--replay", value, error)) return false;
-  if (!out.recordPath.empty()) {
-    error = "--record and --replay cannot be used together";
-    return false;
-  }
   out.replayPath = value;
   return true;
 }
@@ -248,6 +240,10 @@ bool csParseFrameworkOptions(int argc, const char* const* argv, csFrameworkOptio
       return false;
     }
     if (!row->apply(hasValue ? arg.substr(eq + 1) : std::string(), out, error)) return false;
+  }
+  if (!out.recordPath.empty() && !out.replayPath.empty()) {
+    error = "--record and --replay cannot be used together";
+    return false;
   }
   return true;
 }
