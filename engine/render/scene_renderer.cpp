@@ -22,6 +22,7 @@ constexpr float kBlobDarkness = 0.6f;    // of the light taken under the middle
 
 bool blobShadows = true;
 bool smoothEdges = false;
+bool particleLayerOn = true;
 
 glm::vec3 Vec(const csColor& c) { return {c.red, c.green, c.blue}; }
 glm::vec3 Vec(const csVector3& v) { return {v.x, v.y, v.z}; }
@@ -98,6 +99,7 @@ void csSceneRenderer::Release() {
   for (SurfaceProgram& p : surfaces) p.program.Destroy();
   sky.Release();
   edges.Release();
+  particleLayer.Release();
   glReady = false;
   glFailed = false;
 }
@@ -113,10 +115,12 @@ bool csSceneRenderer::EnsureTarget(int w, int h) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glBindRenderbuffer(GL_RENDERBUFFER, targetDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  // Packed with stencil like the window's, so the particle layer can copy it.
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            targetDepth);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!complete) {
@@ -193,9 +197,13 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   glm::mat4 proj = csProjectionMatrix(camera->GetFOV(), static_cast<float>(w) / h,
                                       camera->GetNearClip(), camera->GetFarClip());
   frameViewProj = proj * csViewMatrix(eyeTransform);
+  frameScaleX = proj[0][0];
+  frameScaleY = proj[1][1];
+  frameNear = camera->GetNearClip();
   frameEye = eyeTransform.GetOrigin();
   frameRight = eyeTransform.GetThis2Other() * csVector3(1, 0, 0);
   frameUp = eyeTransform.GetThis2Other() * csVector3(0, 1, 0);
+  frameForward = eyeTransform.GetThis2Other() * csVector3(0, 0, -1);
   frameSector = sector;
   Collect(sector, csFrustum(frameViewProj), frameEye, now);
 
@@ -210,19 +218,15 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.variant < b.variant;
   });
-  bool ok = DrawItems(opaque, error);
+  bool ok = DrawItems(opaque, false, error);
   if (ok && skySettings.enabled) {
     glm::mat4 rotation = csViewMatrix(eyeTransform);
     rotation[3] = glm::vec4(0, 0, 0, 1);
     ok = sky.Draw(skySettings, sector->GetSun(), proj * rotation, *textures, error);
   }
-  if (ok && !blended.empty()) {
-    std::sort(blended.begin(), blended.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.distance2 > b.distance2; });
-    glDepthMask(GL_FALSE);
-    ok = DrawItems(blended, error);
-    glDepthMask(GL_TRUE);
-  }
+  if (ok && !blended.empty())
+    ok = offScreen ? DrawBlended(targetFbo, 0, 0, drawW, drawH, error)
+                   : DrawBlended(0, viewport.xmin, glY, w, h, error);
 
   if (offScreen) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -258,12 +262,25 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   return ok;
 }
 
+bool csSceneRenderer::DrawBlended(GLuint fbo, int x, int y, int w, int h, std::string& error) {
+  std::sort(blended.begin(), blended.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.distance2 > b.distance2; });
+  glDepthMask(GL_FALSE);
+  const bool toLayer = particleLayerOn && frameParticleCover >= csParticleLayer::kWorthFromCover &&
+                       particleLayer.Begin(fbo, x, y, w, h);
+  bool ok = DrawItems(blended, toLayer, error);
+  if (toLayer && !particleLayer.Compose(fbo, x, y, w, h, error)) ok = false;
+  glDepthMask(GL_TRUE);
+  return ok;
+}
+
 void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const csVector3& eye,
                               csTicks now) {
   opaque.clear();
   blended.clear();
   meshLights.clear();
   pieceBlobs.clear();
+  frameParticleCover = 0;
   GatherBlobCasters(sector, eye);
   const unsigned fog = sector->GetFog().enabled ? unsigned{kFog} : 0u;
   for (size_t i = 0, n = sector->GetMeshCount(); i < n; ++i) {
@@ -306,8 +323,14 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
       if (!mat.unlit && piece.lightPerVertex) variant |= kVertexLit;
       if (piece.billboards) {
         variant |= kBillboard;
+        const csVector3 localEye = t.Other2This(eye);
         if (mat.blend == csBlendMode::Alpha)
-          billboardOrder.BackToFront(piece, sources[p], t.Other2This(eye));
+          billboardOrder.BackToFront(piece, sources[p], localEye);
+        if (mat.blend != csBlendMode::Opaque) {
+          const csVector3 localForward = t.GetThis2Other().GetTranspose() * frameForward;
+          frameParticleCover += csBillboardCover(sources[p], localEye, localForward, frameScaleX,
+                                                 frameScaleY, frameNear);
+        }
       }
       DrawItem item{mesh, &piece, &mat, pieceBox.SquaredDistance(eye), variant, lights};
       if (receivesBlobs && !mat.unlit && !piece.billboards && mat.blend == csBlendMode::Opaque &&
@@ -320,6 +343,7 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
 
 void csSceneRenderer::SetBlobShadows(bool on) { blobShadows = on; }
 void csSceneRenderer::SetSmoothEdges(bool on) { smoothEdges = on; }
+void csSceneRenderer::SetParticleLayer(bool on) { particleLayerOn = on; }
 
 void csSceneRenderer::GatherBlobCasters(iSector* sector, const csVector3& eye) {
   blobCasters.clear();
@@ -423,7 +447,8 @@ void csSceneRenderer::SetSectorUniforms(SurfaceProgram& p) {
   p.frameSet = frame;
 }
 
-bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, std::string& error) {
+bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, bool toLayer,
+                                std::string& error) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   SurfaceProgram* program = nullptr;
@@ -469,7 +494,10 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, std::string&
       glDisable(GL_CULL_FACE);
     else
       glEnable(GL_CULL_FACE);
-    SetBlend(mat.blend);
+    if (toLayer)
+      csParticleLayer::SetBlend(mat.blend);
+    else
+      SetBlend(mat.blend);
     glBindVertexArray(item.piece->vao);
     glDrawElements(GL_TRIANGLES, item.piece->indexCount, GL_UNSIGNED_INT, nullptr);
   }

@@ -19,6 +19,7 @@
 #include "engine/render/frustum.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
+#include "engine/render/particle_layer.h"
 #include "engine/render/scene_shaders.h"
 #include "engine/render/skin_cache.h"
 #include "engine/render/sky_renderer.h"
@@ -55,6 +56,10 @@ class csSceneRenderer {
   // a software rasteriser the pass costs as much as the scene. A renderer
   // started with --smooth-edges turns it on.
   static void SetSmoothEdges(bool on);
+  // Whether a frame whose particles cover much of the screen draws them at
+  // half the resolution (particle_layer.h; the default). Tests compare the
+  // two pictures.
+  static void SetParticleLayer(bool on);
 
  private:
   // Shader features, one bit each, and above them the number of point
@@ -122,7 +127,12 @@ class csSceneRenderer {
   // `item`; false when none does.
   bool PickBlobs(const csBox3& box, DrawItem& item);
   void SetSectorUniforms(SurfaceProgram& p);
-  bool DrawItems(const std::vector<DrawItem>& items, std::string& error);
+  // `toLayer`: into the particle layer, which keeps coverage apart.
+  bool DrawItems(const std::vector<DrawItem>& items, bool toLayer, std::string& error);
+  // The blended pieces, back to front: into the particle layer when they
+  // cover enough of the screen, else straight onto the scene in `fbo`'s
+  // rectangle (x, y, w, h).
+  bool DrawBlended(GLuint fbo, int x, int y, int w, int h, std::string& error);
   // The off-screen target of scaled drawing, made or resized to w x h.
   bool EnsureTarget(int w, int h);
   void ReleaseTarget();
@@ -130,6 +140,7 @@ class csSceneRenderer {
   std::array<SurfaceProgram, kVariants> surfaces;
   csSkyRenderer sky;
   csEdgeSmoother edges;
+  csParticleLayer particleLayer;
   GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
   int targetW = 0, targetH = 0;
   bool glReady = false;
@@ -147,6 +158,8 @@ class csSceneRenderer {
   // What the frame being drawn needs to know when a program is switched to.
   iSector* frameSector = nullptr;
   glm::mat4 frameViewProj{1.0f};
+  float frameScaleX = 1, frameScaleY = 1, frameNear = 0;  // the projection's
+  float frameParticleCover = 0;  // screens the blended billboards cover, summed
   csVector3 frameEye;
-  csVector3 frameRight, frameUp;  // the view's axes in the world
+  csVector3 frameRight, frameUp, frameForward;  // the view's axes in the world
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/api/particles.h"
+#include "engine/render/particle_layer.h"
+#include "engine/render/scene_renderer.h"
 #include "engine/scene/render_mesh.h"
 #include "tests/engine/loader_env.h"
 #include "tests/engine/scene_env.h"
@@ -156,6 +158,97 @@ TEST_F(ParticleRenderTest, GameEffectsOverTheLevel) {
     EXPECT_TRUE(x > 0 && x < kW && y > 0 && y < kH) << state->GetFactoryName() << " in view";
   }
   window.Save(f, kEffectsShot);
+}
+
+TEST_F(ParticleRenderTest, SmokeOverMuchOfTheScreenLooksTheSameAtHalfSize) {
+  // A red and a green wall behind a thick cloud, a blue post in front of
+  // it: the cloud drawn into the half-size layer must look as it does drawn
+  // at full size, and the post must still hide it.
+  sector->SetAmbient(csColor(1, 1, 1));
+  csRef<iStaticMeshObject> walls(
+      MakeStatic(engine, {MakeBoxMesh({-20, -10, -0.5f}, {0, 10, 0.5f}, csColor4(1, 0, 0)),
+                          MakeBoxMesh({0, -10, -0.5f}, {20, 10, 0.5f}, csColor4(0, 1, 0))}));
+  csRef<iMeshWrapper> back(engine->CreateMeshWrapper(walls, "walls", sector, {0, 2, -12}));
+  csRef<iStaticMeshObject> post(MakeStatic(
+      engine, {MakeBoxMesh({-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f}, csColor4(0, 0, 1))}));
+  csRef<iMeshWrapper> front(engine->CreateMeshWrapper(post, "post", sector, {0, 2, -2}));
+  // Over the red wall, the cloud shows as green that the wall has none of.
+  constexpr int kCloudGreen = 15;
+  for (const char* blend : {"alpha", "additive"}) {
+    csRef<iMeshWrapper> cloud =
+        Place(System(std::string("blend=\"") + blend + "\" max=\"100\"",
+                     "<emitter shape=\"sphere\" radius=\"1.5\" burst=\"60\"/>"
+                     "<particle life=\"100\"/><size at=\"0\" value=\"3\"/>"
+                     "<color at=\"0\" value=\"0.9 0.8 0.7 0.3\"/>"),
+              {0, 2, -6});
+    ASSERT_TRUE(cloud.IsValid()) << blend;
+    Run(2);
+    csRef<iMeshObject> object(cloud->GetMeshObject());
+    const csRenderMesh& quads = object->GetRenderMeshes().front();
+    ASSERT_GE(csBillboardCover(quads, {0, 0, 6}, {0, 0, -1}, 1.3f, 1.7f, 0.1f),
+              csParticleLayer::kWorthFromCover)
+        << blend << ": the cloud is heavy enough to go to the layer";
+    csSceneRenderer::SetParticleLayer(false);
+    Frame full = window.Draw();
+    csSceneRenderer::SetParticleLayer(true);
+    Frame half = window.Draw();
+    const struct {
+      const char* what;
+      int x0, y0, x1, y1;
+    } kRegions[] = {{"over red", 40, 60, 120, 180},
+                    {"over green", 200, 60, 280, 180},
+                    {"post", kW / 2 - 8, kH / 2 - 8, kW / 2 + 8, kH / 2 + 8}};
+    for (const auto& r : kRegions) {
+      Rgb3 a = full.Mean(r.x0, r.y0, r.x1, r.y1), c = half.Mean(r.x0, r.y0, r.x1, r.y1);
+      EXPECT_NEAR(a.r, c.r, 6) << blend << " " << r.what;
+      EXPECT_NEAR(a.g, c.g, 6) << blend << " " << r.what;
+      EXPECT_NEAR(a.b, c.b, 6) << blend << " " << r.what;
+    }
+    Rgb3 overRed = half.Mean(40, 60, 120, 180),
+         post = half.Mean(kW / 2 - 8, kH / 2 - 8, kW / 2 + 8, kH / 2 + 8);
+    EXPECT_GT(overRed.g, kCloudGreen) << blend << ": the cloud is drawn at all";
+    EXPECT_GT(post.b, 200) << blend << ": the post hides the cloud behind it";
+    EXPECT_LT(post.r + post.g, 20) << blend;
+    cloud->SetHidden(true);
+  }
+}
+
+TEST(BillboardCoverTest, SumsTheScreenShareOfEachQuad) {
+  // One quad, its corner 1 right and 1 up of its centre, straight ahead of
+  // an eye at the origin looking down -Z with both projection scales 2
+  // (a 53 degree view): at depth d it covers (2/d) squared of the screen.
+  auto Quad = [](const csVector3& centre, float half) {
+    csRenderMesh m;
+    for (float sx : {-1.f, 1.f})
+      for (float sy : {-1.f, 1.f}) {
+        csRenderVertex v;
+        v.position = centre;
+        v.normal = csVector3(sx * half, sy * half, 0);
+        m.vertices.push_back(v);
+      }
+    return m;
+  };
+  const csVector3 eye(0, 0, 0), forward(0, 0, -1);
+  const struct {
+    const char* what;
+    csVector3 centre;
+    float half;
+    float cover;
+  } kCases[] = {
+      {"far", {0, 0, -8}, 1, 0.0625f},
+      {"off to the side counts alike", {5, 0, -8}, 1, 0.0625f},
+      {"near: clipped to the screen", {0, 0, -1}, 1, 1},
+      {"wider than the screen one way", {0, 0, -4}, 4, 1},
+      {"behind the eye", {0, 0, 5}, 1, 0},
+      {"cut by the near plane", {0, 0, -0.05f}, 1, 1},
+  };
+  for (const auto& c : kCases)
+    EXPECT_NEAR(csBillboardCover(Quad(c.centre, c.half), eye, forward, 2, 2, 0.1f), c.cover, 1e-4f)
+        << c.what;
+  csRenderMesh two = Quad({0, 0, -8}, 1);
+  csRenderMesh other = Quad({0, 0, -4}, 1);
+  two.vertices.insert(two.vertices.end(), other.vertices.begin(), other.vertices.end());
+  EXPECT_NEAR(csBillboardCover(two, eye, forward, 2, 2, 0.1f), 0.0625f + 0.25f, 1e-4f);
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#include "engine/render/particle_layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr size_t kCornersPerQuad = 4;
+constexpr int kLayerDivisor = 2;  // each way
+
+// One triangle over the whole viewport; the layer stretched over it.
+constexpr const char* kVertexShader = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uLayer;
+out vec4 fragColor;
+void main() { fragColor = texture(uLayer, vUv); }
+)";
+
+}  // namespace
+
+float csBillboardCover(const csRenderMesh& source, const csVector3& eye, const csVector3& forward,
+                       float scaleX, float scaleY, float nearClip) {
+  float cover = 0;
+  for (size_t v = 0; v + kCornersPerQuad <= source.vertices.size(); v += kCornersPerQuad) {
+    const csRenderVertex& corner = source.vertices[v];
+    const float depth = csDot(corner.position - eye, forward);
+    if (depth <= nearClip) {
+      // Behind the eye it covers nothing; between the eye and the near
+      // plane, cut by that plane, it may cover all.
+      if (depth > -std::max(std::fabs(corner.normal.x), std::fabs(corner.normal.y))) cover += 1;
+      continue;
+    }
+    const float wide = std::min(std::fabs(corner.normal.x) * scaleX / depth, 1.0f);
+    const float high = std::min(std::fabs(corner.normal.y) * scaleY / depth, 1.0f);
+    cover += wide * high;
+  }
+  return cover;
+}
+
+bool csParticleLayer::EnsureTarget(int w, int h) {
+  if (fbo && width == w && height == h) return true;
+  ReleaseTarget();
+  glGenFramebuffers(1, &fbo);
+  glGenTextures(1, &color);
+  glGenRenderbuffers(1, &depth);
+  glBindTexture(GL_TEXTURE_2D, color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // The scene's depth comes packed with stencil; a copy needs the same format.
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!complete) {
+    ReleaseTarget();
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
+void csParticleLayer::ReleaseTarget() {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (color) glDeleteTextures(1, &color);
+  if (depth) glDeleteRenderbuffers(1, &depth);
+  fbo = color = depth = 0;
+  width = height = 0;
+}
+
+bool csParticleLayer::Begin(GLuint sceneFbo, int x, int y, int w, int h) {
+  if (depthCopyFails || programFailed) return false;
+  const int layerW = std::max(1, w / kLayerDivisor), layerH = std::max(1, h / kLayerDivisor);
+  if (!EnsureTarget(layerW, layerH)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    return false;
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(x, y, x + w, y + h, 0, 0, layerW, layerH, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  if (glGetError() != GL_NO_ERROR) {
+    depthCopyFails = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, layerW, layerH);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);  // nothing added, all of the scene shows
+  glClear(GL_COLOR_BUFFER_BIT);
+  return true;
+}
+
+void csParticleLayer::SetBlend(csBlendMode mode) {
+  switch (mode) {
+    case csBlendMode::Opaque:
+      glDisable(GL_BLEND);
+      break;
+    case csBlendMode::Alpha:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case csBlendMode::Additive:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      break;
+  }
+}
+
+bool csParticleLayer::Compose(GLuint sceneFbo, int x, int y, int w, int h, std::string& error) {
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+  glViewport(x, y, w, h);
+  if (!program.Id()) {
+    if (programFailed || !program.Build("particle layer", kVertexShader, kFragmentShader, error)) {
+      programFailed = true;
+      return false;
+    }
+    layerUniform = program.Uniform("uLayer");
+    glGenVertexArrays(1, &vao);
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  // scene * alpha + colour; the scene's own alpha stays as it was.
+  glBlendFuncSeparate(GL_ONE, GL_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glUseProgram(program.Id());
+  glUniform1i(layerUniform, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, color);
+  glBindVertexArray(vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glEnable(GL_DEPTH_TEST);
+  return true;
+}
+
+void csParticleLayer::Release() {
+  ReleaseTarget();
+  program.Destroy();
+  if (vao) glDeleteVertexArrays(1, &vao);
+  vao = 0;
+  programFailed = depthCopyFails = false;
+}
