@@ -9,6 +9,7 @@ namespace {
 
 constexpr GLint kTextureUnit = 0;
 constexpr GLint kDetailUnit = 1;
+constexpr GLint kShadowMapUnit = 2;
 constexpr const char* kGLSLVersion = "#version 330 core\n";
 
 // Characters' round shadows.
@@ -18,7 +19,8 @@ constexpr float kMinBlobRadius = 0.35f;
 constexpr float kMaxBlobRadius = 2.0f;
 constexpr float kBlobFadeHeight = 3.0f;  // gone when the feet are this high above
 constexpr float kBlobReachUp = 0.6f;     // none on surfaces this far above the feet
-constexpr float kBlobDarkness = 0.6f;    // of the light taken under the middle
+// The shadow map's square lies this far ahead of the eye, where the view is.
+constexpr float kShadowMapAhead = csBlobShadowMap::kSpan / 2 - 8.0f;
 
 bool blobShadows = true;
 bool smoothEdges = false;
@@ -68,10 +70,8 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   if (features & kVertexLit) prelude += "#define VERTEX_LIT\n";
   if (features & kBillboard) prelude += "#define BILLBOARD\n";
   if (features & kBlobShadow)
-    prelude += "#define BLOB_SHADOW\n#define MAX_BLOBS " + std::to_string(kMaxBlobShadowsPerPiece) +
-               "\n#define BLOB_FADE_HEIGHT " + std::to_string(kBlobFadeHeight) +
-               "\n#define BLOB_REACH_UP " + std::to_string(kBlobReachUp) +
-               "\n#define BLOB_DARKNESS " + std::to_string(kBlobDarkness) + "\n";
+    prelude += "#define BLOB_SHADOW\n#define BLOB_FADE_HEIGHT " + std::to_string(kBlobFadeHeight) +
+               "\n#define BLOB_REACH_UP " + std::to_string(kBlobReachUp) + "\n";
   if (unsigned skin = features & kSkinMask) {
     const int bones = skin == kSkinOne ? 1 : skin == kSkinTwo ? 2 : 4;
     prelude += "#define SKINNED\n#define MAX_BONES " + std::to_string(kMaxSkinBones) +
@@ -87,7 +87,7 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   p.u = {u("uModel"),     u("uViewProj"), u("uTexture"),    u("uDetail"),   u("uDetailTiling"),
          u("uBaseColor"), u("uSpecular"), u("uEye"),        u("uAmbient"),  u("uSunDir"),
          u("uSunColor"),  u("uLightPos"), u("uLightColor"), u("uFogColor"), u("uFogRange"),
-         u("uViewRight"), u("uViewUp"),   u("uBones"),      u("uBlobs"),    u("uBlobCount")};
+         u("uViewRight"), u("uViewUp"),   u("uBones"),      u("uBlobMap"),  u("uBlobMapping")};
   p.frameSet = 0;
   return &p;
 }
@@ -100,6 +100,7 @@ void csSceneRenderer::Release() {
   sky.Release();
   edges.Release();
   particleLayer.Release();
+  shadowMap.Release();
   glReady = false;
   glFailed = false;
 }
@@ -153,6 +154,32 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   skins.Prune();
   textures = &frameTextures;
 
+  const csReversibleTransform& eyeTransform = camera->GetTransform();
+  glm::mat4 proj = csProjectionMatrix(camera->GetFOV(), static_cast<float>(w) / h,
+                                      camera->GetNearClip(), camera->GetFarClip());
+  frameViewProj = proj * csViewMatrix(eyeTransform);
+  frameScaleX = proj[0][0];
+  frameScaleY = proj[1][1];
+  frameNear = camera->GetNearClip();
+  frameEye = eyeTransform.GetOrigin();
+  frameRight = eyeTransform.GetThis2Other() * csVector3(1, 0, 0);
+  frameUp = eyeTransform.GetThis2Other() * csVector3(0, 1, 0);
+  frameForward = eyeTransform.GetThis2Other() * csVector3(0, 0, -1);
+  frameSector = sector;
+  Collect(sector, csFrustum(frameViewProj), frameEye, now);
+
+  // The characters' shadows are drawn into their map before the scene
+  // target is bound.
+  if (frameHasShadows) {
+    csVector3 ahead(frameForward.x, 0, frameForward.z);
+    const float flat = ahead.Norm();
+    ahead = flat > 1e-3f ? ahead * (kShadowMapAhead / flat) : csVector3();
+    if (!shadowMap.Update(blobCasters, frameEye.x + ahead.x, frameEye.z + ahead.z, error))
+      return false;
+    glActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowMap.Texture());
+  }
+
   // Scaled or smoothed drawing goes to an off-screen target first; without
   // one straight to the window.
   const int glY = surfaceH - viewport.ymax;  // GL counts rows from the bottom
@@ -192,20 +219,6 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
     glClearColor(bg.red, bg.green, bg.blue, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | depthStencil);
   }
-
-  const csReversibleTransform& eyeTransform = camera->GetTransform();
-  glm::mat4 proj = csProjectionMatrix(camera->GetFOV(), static_cast<float>(w) / h,
-                                      camera->GetNearClip(), camera->GetFarClip());
-  frameViewProj = proj * csViewMatrix(eyeTransform);
-  frameScaleX = proj[0][0];
-  frameScaleY = proj[1][1];
-  frameNear = camera->GetNearClip();
-  frameEye = eyeTransform.GetOrigin();
-  frameRight = eyeTransform.GetThis2Other() * csVector3(1, 0, 0);
-  frameUp = eyeTransform.GetThis2Other() * csVector3(0, 1, 0);
-  frameForward = eyeTransform.GetThis2Other() * csVector3(0, 0, -1);
-  frameSector = sector;
-  Collect(sector, csFrustum(frameViewProj), frameEye, now);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -279,8 +292,8 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
   opaque.clear();
   blended.clear();
   meshLights.clear();
-  pieceBlobs.clear();
   frameParticleCover = 0;
+  frameHasShadows = false;
   GatherBlobCasters(sector, eye);
   const unsigned fog = sector->GetFog().enabled ? unsigned{kFog} : 0u;
   for (size_t i = 0, n = sector->GetMeshCount(); i < n; ++i) {
@@ -334,8 +347,10 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
       }
       DrawItem item{mesh, &piece, &mat, pieceBox.SquaredDistance(eye), variant, lights};
       if (receivesBlobs && !mat.unlit && !piece.billboards && mat.blend == csBlendMode::Opaque &&
-          PickBlobs(pieceBox, item))
+          ShadowFallsOn(pieceBox)) {
         item.variant |= kBlobShadow;
+        frameHasShadows = true;
+      }
       (mat.blend == csBlendMode::Opaque ? opaque : blended).push_back(item);
     }
   }
@@ -372,18 +387,15 @@ void csSceneRenderer::GatherBlobCasters(iSector* sector, const csVector3& eye) {
   }
 }
 
-bool csSceneRenderer::PickBlobs(const csBox3& box, DrawItem& item) {
-  item.blobFirst = static_cast<int>(pieceBlobs.size());
+bool csSceneRenderer::ShadowFallsOn(const csBox3& box) const {
   for (const glm::vec4& b : blobCasters) {
-    if (item.blobCount == kMaxBlobShadowsPerPiece) break;
     if (b.x + b.z < box.Min().x || b.x - b.z > box.Max().x || b.y + b.z < box.Min().z ||
         b.y - b.z > box.Max().z)
       continue;
     if (b.w - kBlobFadeHeight > box.Max().y || b.w + kBlobReachUp < box.Min().y) continue;
-    pieceBlobs.push_back(b);
-    ++item.blobCount;
+    return true;
   }
-  return item.blobCount > 0;
+  return false;
 }
 
 void csSceneRenderer::PickLights(iSector* sector, const csBox3& worldBox, LightSet& out) {
@@ -444,6 +456,9 @@ void csSceneRenderer::SetSectorUniforms(SurfaceProgram& p) {
   glUniform1i(u.detail, kDetailUnit);
   glUniform3f(u.viewRight, frameRight.x, frameRight.y, frameRight.z);
   glUniform3f(u.viewUp, frameUp.x, frameUp.y, frameUp.z);
+  glUniform1i(u.blobMap, kShadowMapUnit);
+  const glm::vec3 mapping = shadowMap.Mapping();
+  glUniform3f(u.blobMapping, mapping.x, mapping.y, mapping.z);
   p.frameSet = frame;
 }
 
@@ -474,10 +489,6 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, bool toLayer
         glUniform3fv(u.lightColor, lights.count, lights.color);
       }
       if (item.bones) glUniform4fv(u.bones, item.boneCount * 3, item.bones);
-    }
-    if (item.blobCount > 0) {
-      glUniform4fv(u.blobs, item.blobCount, glm::value_ptr(pieceBlobs[item.blobFirst]));
-      glUniform1i(u.blobCount, item.blobCount);
     }
     const csRenderMaterial& mat = *item.material;
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);

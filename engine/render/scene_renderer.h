@@ -15,6 +15,7 @@
 #include "engine/api/graphics.h"
 #include "engine/api/view.h"
 #include "engine/render/billboard_order.h"
+#include "engine/render/blob_shadow_map.h"
 #include "engine/render/edge_smoother.h"
 #include "engine/render/frustum.h"
 #include "engine/render/gl_program.h"
@@ -85,9 +86,9 @@ class csSceneRenderer {
   struct SurfaceUniforms {
     GLint model, viewProj, texture, detail, detailTiling, baseColor, specular, eye, ambient, sunDir,
         sunColor, lightPos, lightColor, fogColor, fogRange;
-    GLint viewRight, viewUp;  // billboards
-    GLint bones;              // skinned meshes
-    GLint blobs, blobCount;   // shadows of characters
+    GLint viewRight, viewUp;     // billboards
+    GLint bones;                 // skinned meshes
+    GLint blobMap, blobMapping;  // shadows of characters
   };
   struct SurfaceProgram {
     csGLProgram program;
@@ -110,7 +111,6 @@ class csSceneRenderer {
     int lights;                    // index into meshLights
     const float* bones = nullptr;  // the mesh's bone palette when skinned
     int boneCount = 0;
-    int blobFirst = 0, blobCount = 0;  // its shadows in pieceBlobs
   };
 
   bool EnsureGL(std::string& error);
@@ -123,9 +123,8 @@ class csSceneRenderer {
   void PickLights(iSector* sector, const csBox3& worldBox, LightSet& out);
   // The characters that cast round shadows this frame, nearest the eye.
   void GatherBlobCasters(iSector* sector, const csVector3& eye);
-  // Adds the shadows that fall on `box` to pieceBlobs and notes them in
-  // `item`; false when none does.
-  bool PickBlobs(const csBox3& box, DrawItem& item);
+  // Whether a character's shadow may fall on `box`.
+  bool ShadowFallsOn(const csBox3& box) const;
   void SetSectorUniforms(SurfaceProgram& p);
   // `toLayer`: into the particle layer, which keeps coverage apart.
   bool DrawItems(const std::vector<DrawItem>& items, bool toLayer, std::string& error);
@@ -141,6 +140,7 @@ class csSceneRenderer {
   csSkyRenderer sky;
   csEdgeSmoother edges;
   csParticleLayer particleLayer;
+  csBlobShadowMap shadowMap;
   GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
   int targetW = 0, targetH = 0;
   bool glReady = false;
@@ -153,13 +153,14 @@ class csSceneRenderer {
   std::vector<DrawItem> blended;
   std::vector<LightSet> meshLights;
   std::vector<glm::vec4> blobCasters;  // centre x, z, radius, feet height
-  std::vector<glm::vec4> pieceBlobs;   // each item's shadows, one run after another
   unsigned long frame = 0;
   // What the frame being drawn needs to know when a program is switched to.
   iSector* frameSector = nullptr;
   glm::mat4 frameViewProj{1.0f};
   float frameScaleX = 1, frameScaleY = 1, frameNear = 0;  // the projection's
-  float frameParticleCover = 0;  // screens the blended billboards cover, summed
+  float frameParticleCover = 0;
+  bool frameHasShadows = false;  // some piece receives characters' shadows  // screens the blended
+                                 // billboards cover, summed
   csVector3 frameEye;
   csVector3 frameRight, frameUp, frameForward;  // the view's axes in the world
 };

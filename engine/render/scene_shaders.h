@@ -7,10 +7,6 @@ inline constexpr int kMaxPointLightsPerMesh = 4;
 // vec4 uniforms each, well inside the 1024 components every GL 3.3 vertex
 // stage has. Models with more are skinned on the CPU.
 inline constexpr int kMaxSkinBones = 64;
-// Characters' round shadows a surface piece is darkened by at most; the
-// nearest characters to the eye cast them.
-inline constexpr int kMaxBlobShadowsPerPiece = 8;
-
 // The surface shaders are built in variants: the renderer puts a line of
 // #defines in front of the source for the features a piece needs
 // (POINT_LIGHTS n, DETAIL, FOG, UNLIT, SPECULAR, VERTEX_LIT, BILLBOARD, SKINNED), so
@@ -22,7 +18,7 @@ inline constexpr int kMaxBlobShadowsPerPiece = 8;
 // SKINNED poses a bind-pose vertex by its first SKIN_BONES bones (one, two or
 // four) from a palette of MAX_BONES 3x4 matrices, set per mesh.
 // BLOB_SHADOW darkens the piece under the characters standing near it
-// (uBlobs, set per piece), so they stand on the ground instead of floating.
+// (blob_shadow_map.h), so they stand on the ground instead of floating.
 
 // Light and fog, shared by both stages (after the #defines, before each
 // stage's source): per pixel the fragment stage calls them, VERTEX_LIT the
@@ -162,21 +158,16 @@ uniform vec3 uFogColor;
 out vec4 fragColor;
 
 #ifdef BLOB_SHADOW
-uniform vec4 uBlobs[MAX_BLOBS];  // centre x and z, radius, height of the feet
-uniform int uBlobCount;
-// What the light is multiplied by under the characters: darkest under the
-// feet, soft towards the rim, fading as the character rises above the
-// surface, and nothing on surfaces well above the feet.
+uniform sampler2D uBlobMap;
+uniform vec3 uBlobMapping;  // the map's corner x and z, 1 / its side
+// What the light is multiplied by under the characters: the map's shadow,
+// fading as the feet rise above the surface, and none on surfaces well
+// above the feet.
 float BlobShade(vec3 world) {
-  float shade = 1.0;
-  for (int i = 0; i < uBlobCount; ++i) {
-    vec2 d = (world.xz - uBlobs[i].xy) / uBlobs[i].z;
-    float inside = max(1.0 - dot(d, d), 0.0);
-    float rise = uBlobs[i].w - world.y;
-    float fade = clamp(1.0 - rise / BLOB_FADE_HEIGHT, 0.0, 1.0) * step(-BLOB_REACH_UP, rise);
-    shade *= 1.0 - BLOB_DARKNESS * inside * fade;
-  }
-  return shade;
+  vec4 s = texture(uBlobMap, (world.xz - uBlobMapping.xy) * uBlobMapping.z);
+  float rise = s.a - world.y;
+  float fade = clamp(1.0 - rise / BLOB_FADE_HEIGHT, 0.0, 1.0) * step(-BLOB_REACH_UP, rise);
+  return mix(1.0, s.r, fade);
 }
 #endif
 

@@ -38,7 +38,7 @@ struct ShadowRow {
   bool darkensTheMiddle;
 };
 
-class BlobShadowTest : public ::testing::TestWithParam<ShadowRow> {
+class BlobShadowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!window.IsOpen()) GTEST_SKIP() << window.WhyNot();
@@ -64,7 +64,9 @@ class BlobShadowTest : public ::testing::TestWithParam<ShadowRow> {
   csRef<iMeshWrapper> ground;
 };
 
-TEST_P(BlobShadowTest, DarkensTheGroundUnderAStandingCharacterOnly) {
+class BlobShadowRowTest : public BlobShadowTest, public ::testing::WithParamInterface<ShadowRow> {};
+
+TEST_P(BlobShadowRowTest, DarkensTheGroundUnderAStandingCharacterOnly) {
   const ShadowRow& row = GetParam();
   int bare = Middle();
   csRef<iMeshObject> caster(csPtr<iMeshObject>(new ShadowCaster));
@@ -78,8 +80,38 @@ TEST_P(BlobShadowTest, DarkensTheGroundUnderAStandingCharacterOnly) {
   }
 }
 
+TEST_F(BlobShadowTest, SixteenCharactersInAFightEachCastTheirs) {
+  iCamera* camera = window.view->GetCamera();
+  camera->SetPosition(csVector3(0, 14, 6));
+  camera->LookAt(csVector3(0, 0, 0));
+  std::vector<csVector3> feet;
+  for (int i = 0; i < 16; ++i)
+    feet.emplace_back(-4.5f + 3.0f * static_cast<float>(i % 4), 0,
+                      -4.5f + 3.0f * static_cast<float>(i / 4));
+  Frame bare = window.Draw();
+  std::vector<csRef<iMeshWrapper>> casters;
+  for (const csVector3& at : feet)
+    casters.emplace_back(window.engine->CreateMeshWrapper(
+        csRef<iMeshObject>(csPtr<iMeshObject>(new ShadowCaster)), "caster", sector, at));
+  Frame shaded = window.Draw();
+  for (const csVector3& at : feet) {
+    float x = 0, y = 0;
+    ASSERT_TRUE(window.view->WorldToScreen(at, x, y));
+    const int px = static_cast<int>(x), py = static_cast<int>(y);
+    const int before = bare.Mean(px - 1, py - 1, px + 2, py + 2).Sum();
+    const int after = shaded.Mean(px - 1, py - 1, px + 2, py + 2).Sum();
+    EXPECT_LT(after, before * 3 / 4) << "under the feet at " << at.x << "," << at.z;
+  }
+  // Between them the ground keeps its light.
+  float x = 0, y = 0;
+  ASSERT_TRUE(window.view->WorldToScreen(csVector3(0, 0, 0), x, y));
+  const int px = static_cast<int>(x), py = static_cast<int>(y);
+  EXPECT_NEAR(shaded.Mean(px - 1, py - 1, px + 2, py + 2).Sum(),
+              bare.Mean(px - 1, py - 1, px + 2, py + 2).Sum(), 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Casters, BlobShadowTest,
+    Casters, BlobShadowRowTest,
     ::testing::Values(ShadowRow{"standing", csVector3(0, 0, 0), false, true},
                       ShadowRow{"just_off_the_ground", csVector3(0, 0.5f, 0), false, true},
                       ShadowRow{"high_in_a_jump", csVector3(0, 3.5f, 0), false, false},
