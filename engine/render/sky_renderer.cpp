@@ -18,6 +18,13 @@ constexpr float kRingElevations[] = {-90, -40, -20, -12, -8, -5, -3, -1.5f, 0,  
                                      6,   8,   10,  12,  14, 16, 18, 20,    23, 26,   29, 32,
                                      36,  40,  44,  48,  53, 58, 64, 70,    77, 84,   90};
 constexpr int kRings = sizeof(kRingElevations) / sizeof(kRingElevations[0]);
+// The dome's patches: slices of this many segments round, and bands of
+// rings between these (first ring of each band, then one past the last):
+// below the horizon, round it, high above it.
+constexpr int kSegmentsPerSlice = 8;
+constexpr int kBandRings[] = {0, 6, 19, kRings - 1};
+constexpr int kBandCount = sizeof(kBandRings) / sizeof(kBandRings[0]);
+static_assert(kDomeSegments % kSegmentsPerSlice == 0);
 // The cloud layer: how many pattern cells span one unit of the layer seen
 // straight up, and where clouds fade in above the horizon (sine of the
 // elevation), where they would be too thin and too fine to draw.
@@ -126,14 +133,28 @@ bool csSkyRenderer::EnsureGL(std::string& error) {
       v.dir[2] = std::cos(e) * std::sin(a);
     }
   }
+  // The dome in patches, each a slice round and a band of height, whose
+  // triangles lie together in the index list: a frame draws only the
+  // patches in view, in as few runs of indices as they make.
   std::vector<uint32_t> indices;
   const uint32_t row = kDomeSegments + 1;
-  for (uint32_t r = 0; r + 1 < kRings; ++r)
-    for (uint32_t s = 0; s < kDomeSegments; ++s) {
-      uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
-      indices.insert(indices.end(), {a, b, d, a, d, c});
+  patches.clear();
+  for (int band = 0; band + 1 < kBandCount; ++band)
+    for (int slice = 0; slice < kDomeSegments / kSegmentsPerSlice; ++slice) {
+      Patch patch;
+      patch.first = static_cast<GLsizei>(indices.size());
+      for (int s = slice * kSegmentsPerSlice; s < (slice + 1) * kSegmentsPerSlice; ++s)
+        for (int r = kBandRings[band]; r < kBandRings[band + 1]; ++r) {
+          uint32_t a = static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s), b = a + 1,
+                   c = a + row, d = c + 1;
+          indices.insert(indices.end(), {a, b, d, a, d, c});
+          for (uint32_t v : {a, b, c, d})
+            patch.box.AddBoundingVertex(
+                csVector3(domeVertices[v].dir[0], domeVertices[v].dir[1], domeVertices[v].dir[2]));
+        }
+      patch.count = static_cast<GLsizei>(indices.size()) - patch.first;
+      patches.push_back(patch);
     }
-  domeIndexCount = static_cast<GLsizei>(indices.size());
   glGenVertexArrays(1, &domeVao);
   glGenBuffers(1, &domeVbo);
   glGenBuffers(1, &domeIbo);
@@ -243,12 +264,48 @@ bool csSkyRenderer::Draw(const csSky& sky, iLight* sun, const glm::mat4& rotProj
     if (!colouredOnce || !(coloured == look)) ColourDome(look);
     glUseProgram(dome.Id());
     glUniformMatrix4fv(domeRotProj, 1, GL_FALSE, glm::value_ptr(rotProj));
-    glDrawElements(GL_TRIANGLES, domeIndexCount, GL_UNSIGNED_INT, nullptr);
+    DrawPatchesInView(rotProj);
   }
   if (look.hasSun) DrawSun(look, rotProj);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   return true;
+}
+
+void csSkyRenderer::DrawPatchesInView(const glm::mat4& rotProj) {
+  // The view's four side planes; they pass through the eye, so directions
+  // are tested as points at any distance.
+  glm::vec4 sides[4];
+  const glm::vec4 w(rotProj[0][3], rotProj[1][3], rotProj[2][3], rotProj[3][3]);
+  for (int axis = 0; axis < 2; ++axis) {
+    const glm::vec4 a(rotProj[0][axis], rotProj[1][axis], rotProj[2][axis], rotProj[3][axis]);
+    sides[axis * 2] = w + a;
+    sides[axis * 2 + 1] = w - a;
+  }
+  auto inView = [&sides](const csBox3& box) {
+    for (const glm::vec4& p : sides) {
+      const csVector3 far(p.x >= 0 ? box.Max().x : box.Min().x,
+                          p.y >= 0 ? box.Max().y : box.Min().y,
+                          p.z >= 0 ? box.Max().z : box.Min().z);
+      if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0) return false;
+    }
+    return true;
+  };
+  GLsizei runFirst = 0, runCount = 0;
+  auto flush = [&] {
+    if (runCount > 0)
+      glDrawElements(
+          GL_TRIANGLES, runCount, GL_UNSIGNED_INT,
+          reinterpret_cast<const void*>(static_cast<uintptr_t>(runFirst) * sizeof(uint32_t)));
+    runCount = 0;
+  };
+  for (const Patch& patch : patches) {
+    if (!inView(patch.box)) continue;
+    if (runCount > 0 && runFirst + runCount != patch.first) flush();
+    if (runCount == 0) runFirst = patch.first;
+    runCount += patch.count;
+  }
+  flush();
 }
 
 void csSkyRenderer::DrawSun(const Look& look, const glm::mat4& rotProj) {

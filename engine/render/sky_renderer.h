@@ -47,15 +47,22 @@ class csSkyRenderer {
     }
   };
 
+  // A part of the dome drawn or skipped as a whole.
+  struct Patch {
+    GLsizei first = 0, count = 0;  // its run in the index list
+    csBox3 box;                    // of its directions
+  };
+
   bool EnsureGL(std::string& error);
   void ColourDome(const Look& look);
+  void DrawPatchesInView(const glm::mat4& rotProj);
   void DrawSun(const Look& look, const glm::mat4& rotProj);
 
   csGLProgram dome, sunDisc, textured;
   GLint domeRotProj = -1, sunRotProj = -1, sunToSun = -1, sunColor = -1;
   GLint texInvRotProj = -1, texZenith = -1, texHorizon = -1, texGround = -1, texTexture = -1;
   GLuint domeVao = 0, domeVbo = 0, domeIbo = 0, sunVao = 0, sunVbo = 0, emptyVao = 0;
-  GLsizei domeIndexCount = 0;
+  std::vector<Patch> patches;
   std::vector<DomeVertex> domeVertices;
   Look coloured;
   bool colouredOnce = false;

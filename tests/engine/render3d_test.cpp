@@ -120,6 +120,27 @@ TEST_F(Render3DTest, SkyAboveTheHorizonGroundBelow) {
   EXPECT_LT(up.r, top.r);
 }
 
+TEST_F(Render3DTest, TheSkyFillsTheViewWhereverTheEyeLooks) {
+  // Only the parts of the dome in view are drawn; none of the view may be
+  // left without sky, at any turn or tilt. Nothing else is in the sector, and
+  // the window is cleared to black.
+  csSky sky = sector->GetSky();
+  sky.ground = csColor(0.4f, 0.3f, 0.2f);
+  sector->SetSky(sky);
+  for (float pitch : {-85.0f, -40.0f, 0.0f, 35.0f, 85.0f})
+    for (int yaw = 0; yaw < 360; yaw += 20) {
+      const float p = pitch * 3.14159265f / 180, y = static_cast<float>(yaw) * 3.14159265f / 180;
+      const csVector3 eye = camera->GetPosition();
+      camera->LookAt(eye +
+                     csVector3(std::cos(p) * std::sin(y), std::sin(p), -std::cos(p) * std::cos(y)));
+      Frame f = window.Draw();
+      int dark = 0;
+      for (int py = 0; py < kH; ++py)
+        for (int px = 0; px < kW; ++px) dark += f.At(px, py).Sum() < 40;
+      EXPECT_EQ(dark, 0) << "pitch " << pitch << ", yaw " << yaw;
+    }
+}
+
 TEST_F(Render3DTest, TheSunAndPointLightsBrightenWhatTheyFace) {
   AddGround(csColor4(0.8f, 0.8f, 0.8f));
   int ambientOnly = window.Draw().Mean(0, kH * 3 / 4, kW, kH).Sum();
