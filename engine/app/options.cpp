@@ -142,6 +142,11 @@ bool ApplySmoothEdges(const std::string&, csFrameworkOptions& out, std::string&)
   return true;
 }
 
+bool ApplySharpEdges(const std::string&, csFrameworkOptions& out, std::string&) {
+  out.sharpEdges = true;
+  return true;
+}
+
 constexpr csOptionRow kOptions[] = {
     {"--help", nullptr, "print this help and exit (also -h)", nullptr, ApplyHelp},
     {"--version", nullptr, "print the version and exit", nullptr, ApplyVersion},
@@ -152,10 +157,13 @@ constexpr csOptionRow kOptions[] = {
     {"--mode", "WxH", "window size (default 1024x768)", nullptr, ApplyMode},
     {"--fullscreen", nullptr, "start full screen (F11 or Alt+Return toggles)", nullptr,
      ApplyFullscreen},
-    {"--smooth-edges", nullptr, "smooth jagged edges",
-     "One more pass over the whole picture: cheap on a graphics card, but on a computer without "
-     "one it can double the time of a frame.",
+    {"--smooth-edges", nullptr, "smooth jagged edges, also without a graphics card",
+     "One more pass over the whole picture: cheap on a graphics card, where edges are smoothed "
+     "by default, but on a computer without one (OpenGL drawn by the processor) it costs a "
+     "fifth to a half of a frame, so there edges are smoothed only with this option.",
      ApplySmoothEdges},
+    {"--no-smooth-edges", nullptr, "leave edges jagged, also with a graphics card", nullptr,
+     ApplySharpEdges},
     {"--data-dir", "DIR", "the game's data folder",
      "By default the data is looked for in ../share/kelvox beside the program, then in "
      "kelvox/ of each XDG data folder ($XDG_DATA_HOME, $XDG_DATA_DIRS), then in data/ beside "
@@ -243,6 +251,10 @@ bool csParseFrameworkOptions(int argc, const char* const* argv, csFrameworkOptio
   }
   if (!out.recordPath.empty() && !out.replayPath.empty()) {
     error = "--record and --replay cannot be used together";
+    return false;
+  }
+  if (out.smoothEdges && out.sharpEdges) {
+    error = "--smooth-edges and --no-smooth-edges cannot be used together";
     return false;
   }
   return true;

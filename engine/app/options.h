@@ -14,6 +14,7 @@ struct csFrameworkOptions {
   int height = 768;
   bool fullscreen = false;
   bool smoothEdges = false;  // --smooth-edges
+  bool sharpEdges = false;   // --no-smooth-edges
   std::string dataDir;       // empty: looked for (see the VFS)
   unsigned fixedStepMs = 0;  // 0: follow real time
   unsigned long frames = 0;  // 0: no limit

@@ -53,9 +53,10 @@ class csSceneRenderer {
   // benchmarks weigh their cost.
   static void SetBlobShadows(bool on);
   // Whether jagged edges are smoothed: the scene is drawn off screen and
-  // copied to the window through an edge-smoothing pass. Off by default: on
-  // a software rasteriser the pass costs as much as the scene. A renderer
-  // started with --smooth-edges turns it on.
+  // copied to the window through an edge-smoothing pass. The renderer
+  // plug-in turns it on when it opens on a graphics card (on a software
+  // rasteriser the pass costs a fifth to a half of the frame) or when told
+  // to (--smooth-edges, --no-smooth-edges).
   static void SetSmoothEdges(bool on);
   // Whether a frame whose particles cover much of the screen draws them at
   // half the resolution (particle_layer.h; the default). Tests compare the

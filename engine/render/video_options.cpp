@@ -59,6 +59,23 @@ bool csReadVideoOptions(const iCommandLineParser* cmdline, csVideoOptions& out,
     }
   }
   out.fullscreen = cmdline->GetBoolOption("fullscreen");
-  out.smoothEdges = cmdline->GetBoolOption("smooth-edges");
+  const bool smooth = cmdline->GetBoolOption("smooth-edges");
+  const bool sharp = cmdline->GetBoolOption("no-smooth-edges");
+  if (smooth && sharp) {
+    error = "--smooth-edges and --no-smooth-edges cannot be used together";
+    return false;
+  }
+  out.smoothEdges = smooth  ? csEdgeSmoothing::On
+                    : sharp ? csEdgeSmoothing::Off
+                            : csEdgeSmoothing::Auto;
   return true;
+}
+
+bool csIsSoftwareRenderer(const char* glRenderer) {
+  if (!glRenderer) return true;
+  // Mesa's processor rasterisers; "LLVM" alone also appears in the names of
+  // graphics cards whose shaders LLVM compiles.
+  for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(glRenderer, name)) return true;
+  return false;
 }

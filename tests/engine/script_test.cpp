@@ -144,6 +144,17 @@ TEST(OptionsTest, ARunRecordsOrReplaysNotBoth) {
   EXPECT_EQ(error, "--record and --replay cannot be used together");
 }
 
+TEST(OptionsTest, EdgesAreSmoothedOrLeftJaggedNotBoth) {
+  const char* argv[] = {"kelvox", "--smooth-edges", "--no-smooth-edges"};
+  csFrameworkOptions opts;
+  std::string error;
+  EXPECT_FALSE(csParseFrameworkOptions(3, argv, opts, error));
+  EXPECT_EQ(error, "--smooth-edges and --no-smooth-edges cannot be used together");
+  csFrameworkOptions one;
+  EXPECT_TRUE(csParseFrameworkOptions(2, argv, one, error)) << error;
+  EXPECT_TRUE(one.smoothEdges);
+}
+
 TEST(OptionsTest, HelpWinsOverBadOptions) {
   const char* argv[] = {"kelvox", "--video=nope", "--help"};
   csFrameworkOptions opts;
