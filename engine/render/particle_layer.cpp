@@ -6,7 +6,7 @@
 namespace {
 
 constexpr size_t kCornersPerQuad = 4;
-constexpr int kLayerDivisor = 2;  // each way
+constexpr int kLayerDivisors[2] = {2, 4};  // each way, of the two targets
 
 // One triangle over the whole viewport; the layer stretched over it.
 constexpr const char* kVertexShader = R"(#version 330 core
@@ -46,9 +46,9 @@ float csBillboardCover(const csRenderMesh& source, const csVector3& eye, const c
   return cover;
 }
 
-bool csParticleLayer::EnsureTarget(int w, int h) {
+bool csParticleLayer::Target::Ensure(int w, int h) {
   if (fbo && width == w && height == h) return true;
-  ReleaseTarget();
+  Release();
   glGenFramebuffers(1, &fbo);
   glGenTextures(1, &color);
   glGenRenderbuffers(1, &depth);
@@ -66,7 +66,7 @@ bool csParticleLayer::EnsureTarget(int w, int h) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (!complete) {
-    ReleaseTarget();
+    Release();
     return false;
   }
   width = w;
@@ -74,7 +74,7 @@ bool csParticleLayer::EnsureTarget(int w, int h) {
   return true;
 }
 
-void csParticleLayer::ReleaseTarget() {
+void csParticleLayer::Target::Release() {
   if (fbo) glDeleteFramebuffers(1, &fbo);
   if (color) glDeleteTextures(1, &color);
   if (depth) glDeleteRenderbuffers(1, &depth);
@@ -82,17 +82,20 @@ void csParticleLayer::ReleaseTarget() {
   width = height = 0;
 }
 
-bool csParticleLayer::Begin(GLuint sceneFbo, int x, int y, int w, int h) {
+bool csParticleLayer::Begin(GLuint sceneFbo, int x, int y, int w, int h, float cover) {
   if (depthCopyFails || programFailed) return false;
-  const int layerW = std::max(1, w / kLayerDivisor), layerH = std::max(1, h / kLayerDivisor);
-  if (!EnsureTarget(layerW, layerH)) {
+  const int size = cover >= kQuarterFromCover ? 1 : 0;
+  const int layerW = std::max(1, w / kLayerDivisors[size]);
+  const int layerH = std::max(1, h / kLayerDivisors[size]);
+  current = &targets[size];
+  if (!current->Ensure(layerW, layerH)) {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     return false;
   }
   while (glGetError() != GL_NO_ERROR) {
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, current->fbo);
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(x, y, x + w, y + h, 0, 0, layerW, layerH, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   if (glGetError() != GL_NO_ERROR) {
@@ -100,7 +103,7 @@ bool csParticleLayer::Begin(GLuint sceneFbo, int x, int y, int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     return false;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, current->fbo);
   glViewport(0, 0, layerW, layerH);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(0, 0, 0, 1);  // nothing added, all of the scene shows
@@ -143,7 +146,7 @@ bool csParticleLayer::Compose(GLuint sceneFbo, int x, int y, int w, int h, std::
   glUseProgram(program.Id());
   glUniform1i(layerUniform, 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, color);
+  glBindTexture(GL_TEXTURE_2D, current->color);
   glBindVertexArray(vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
@@ -152,7 +155,8 @@ bool csParticleLayer::Compose(GLuint sceneFbo, int x, int y, int w, int h, std::
 }
 
 void csParticleLayer::Release() {
-  ReleaseTarget();
+  for (Target& t : targets) t.Release();
+  current = nullptr;
   program.Destroy();
   if (vao) glDeleteVertexArrays(1, &vao);
   vao = 0;

@@ -1,10 +1,12 @@
-// Heavy particles drawn at half the resolution. A burst of smoke in front
+// Heavy particles drawn at a lower resolution. A burst of smoke in front
 // of the eye lays dozens of blended quads over most of the picture, and a
 // software rasteriser pays for every one of those pixels: a big blast
 // slowed a frame fourfold. Such a frame draws its blended pieces into a
-// half-size layer instead (a quarter of the pixels), tested against a copy
-// of the scene's depth, and lays the layer over the scene in one pass.
-// Smoke and sparks are soft, so the lower resolution does not show.
+// layer of half the size each way instead (a quarter of the pixels; a
+// quarter of the size for a blast that covers the screen dozens of times),
+// tested against a copy of the scene's depth, and lays the layer over the
+// scene in one pass. Smoke and sparks are soft, so the lower resolution
+// does not show.
 //
 // The layer holds what the particles add (colour already multiplied by
 // coverage) and how much of the scene still shows through (alpha), so
@@ -33,12 +35,15 @@ class csParticleLayer {
   // The frame's blended pieces cover the screen this many times or more:
   // the layer's two passes cost far less than their pixels at full size.
   static constexpr float kWorthFromCover = 4.0f;
+  // From this much cover on, the layer is a quarter of the size each way.
+  static constexpr float kQuarterFromCover = 24.0f;
 
-  // Binds the half-size layer for drawing: its depth a copy of the
-  // rectangle (x, y, w, h) of `sceneFbo`'s, its colour "nothing drawn".
-  // False (nothing bound) when the layer cannot be made or the depth not
-  // copied; the particles are drawn at full size then.
-  bool Begin(GLuint sceneFbo, int x, int y, int w, int h);
+  // Binds the layer for drawing particles that cover the screen `cover`
+  // times: its depth a copy of the rectangle (x, y, w, h) of `sceneFbo`'s,
+  // its colour "nothing drawn". False (nothing bound) when the layer cannot
+  // be made or the depth not copied; the particles are drawn at full size
+  // then.
+  bool Begin(GLuint sceneFbo, int x, int y, int w, int h, float cover);
   // Sets the blending of one piece drawn into the layer.
   static void SetBlend(csBlendMode mode);
   // Lays the layer over the rectangle (x, y, w, h) of `sceneFbo`, which is
@@ -47,14 +52,19 @@ class csParticleLayer {
   void Release();
 
  private:
-  bool EnsureTarget(int w, int h);
-  void ReleaseTarget();
+  // One layer size: made on first use, remade when the view's size changes.
+  struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+    bool Ensure(int w, int h);
+    void Release();
+  };
 
   csGLProgram program;
   GLint layerUniform = -1;
   GLuint vao = 0;
-  GLuint fbo = 0, color = 0, depth = 0;
-  int width = 0, height = 0;
+  Target targets[2];  // half and quarter size
+  Target* current = nullptr;
   bool programFailed = false;
   bool depthCopyFails = false;  // this driver will not copy the scene's depth
 };

@@ -280,7 +280,7 @@ bool csSceneRenderer::DrawBlended(GLuint fbo, int x, int y, int w, int h, std::s
             [](const DrawItem& a, const DrawItem& b) { return a.distance2 > b.distance2; });
   glDepthMask(GL_FALSE);
   const bool toLayer = particleLayerOn && frameParticleCover >= csParticleLayer::kWorthFromCover &&
-                       particleLayer.Begin(fbo, x, y, w, h);
+                       particleLayer.Begin(fbo, x, y, w, h, frameParticleCover);
   bool ok = DrawItems(blended, toLayer, error);
   if (toLayer && !particleLayer.Compose(fbo, x, y, w, h, error)) ok = false;
   glDepthMask(GL_TRUE);

@@ -160,10 +160,10 @@ TEST_F(ParticleRenderTest, GameEffectsOverTheLevel) {
   window.Save(f, kEffectsShot);
 }
 
-TEST_F(ParticleRenderTest, SmokeOverMuchOfTheScreenLooksTheSameAtHalfSize) {
+TEST_F(ParticleRenderTest, SmokeOverMuchOfTheScreenLooksTheSameAtLowerResolution) {
   // A red and a green wall behind a thick cloud, a blue post in front of
-  // it: the cloud drawn into the half-size layer must look as it does drawn
-  // at full size, and the post must still hide it.
+  // it: the cloud drawn into the half- or quarter-size layer must look as
+  // it does drawn at full size, and the post must still hide it.
   sector->SetAmbient(csColor(1, 1, 1));
   csRef<iStaticMeshObject> walls(
       MakeStatic(engine, {MakeBoxMesh({-20, -10, -0.5f}, {0, 10, 0.5f}, csColor4(1, 0, 0)),
@@ -174,20 +174,29 @@ TEST_F(ParticleRenderTest, SmokeOverMuchOfTheScreenLooksTheSameAtHalfSize) {
   csRef<iMeshWrapper> front(engine->CreateMeshWrapper(post, "post", sector, {0, 2, -2}));
   // Over the red wall, the cloud shows as green that the wall has none of.
   constexpr int kCloudGreen = 15;
-  for (const char* blend : {"alpha", "additive"}) {
+  const struct {
+    const char* blend;
+    int quads;
+    float leastCover;  // what the layer's size is chosen by
+  } kClouds[] = {{"alpha", 60, csParticleLayer::kWorthFromCover},
+                 {"additive", 60, csParticleLayer::kWorthFromCover},
+                 {"alpha", 300, csParticleLayer::kQuarterFromCover}};
+  for (const auto& k : kClouds) {
+    const std::string blend = std::string(k.blend) + " x" + std::to_string(k.quads);
+    const std::string count = std::to_string(k.quads);
     csRef<iMeshWrapper> cloud =
-        Place(System(std::string("blend=\"") + blend + "\" max=\"100\"",
-                     "<emitter shape=\"sphere\" radius=\"1.5\" burst=\"60\"/>"
-                     "<particle life=\"100\"/><size at=\"0\" value=\"3\"/>"
-                     "<color at=\"0\" value=\"0.9 0.8 0.7 0.3\"/>"),
+        Place(System(std::string("blend=\"") + k.blend + "\" max=\"" + count + "\"",
+                     "<emitter shape=\"sphere\" radius=\"1.5\" burst=\"" + count +
+                         "\"/>"
+                         "<particle life=\"100\"/><size at=\"0\" value=\"3\"/>"
+                         "<color at=\"0\" value=\"0.9 0.8 0.7 0.3\"/>"),
               {0, 2, -6});
     ASSERT_TRUE(cloud.IsValid()) << blend;
     Run(2);
     csRef<iMeshObject> object(cloud->GetMeshObject());
     const csRenderMesh& quads = object->GetRenderMeshes().front();
-    ASSERT_GE(csBillboardCover(quads, {0, 0, 6}, {0, 0, -1}, 1.3f, 1.7f, 0.1f),
-              csParticleLayer::kWorthFromCover)
-        << blend << ": the cloud is heavy enough to go to the layer";
+    ASSERT_GE(csBillboardCover(quads, {0, 0, 6}, {0, 0, -1}, 1.3f, 1.7f, 0.1f), k.leastCover)
+        << blend << ": the cloud is heavy enough for its layer";
     csSceneRenderer::SetParticleLayer(false);
     Frame full = window.Draw();
     csSceneRenderer::SetParticleLayer(true);
