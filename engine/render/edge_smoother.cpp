@@ -1,17 +1,8 @@
 #include "engine/render/edge_smoother.h"
 
-namespace {
+#include "engine/render/render_target.h"
 
-// One triangle over the whole viewport; the texture coordinates run 0 to 1
-// across it.
-constexpr const char* kVertexShader = R"(#version 330 core
-out vec2 vUv;
-void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vUv = p * 0.5 + 0.5;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
+namespace {
 
 // Each pixel compares its brightness with its four diagonal neighbours.
 // Where they hardly differ (most of the picture) it is copied; across an
@@ -58,7 +49,7 @@ void main() {
 bool csEdgeSmoother::Draw(GLuint texture, int texW, int texH, std::string& error) {
   if (failed) return false;
   if (!ready) {
-    if (!program.Build("edge smoothing", kVertexShader, kFragmentShader, error)) {
+    if (!program.Build("edge smoothing", kFullViewVertexShader, kFragmentShader, error)) {
       failed = true;
       return false;
     }

@@ -8,16 +8,6 @@ namespace {
 constexpr size_t kCornersPerQuad = 4;
 constexpr int kLayerDivisors[2] = {2, 4};  // each way, of the two targets
 
-// One triangle over the whole viewport; the layer stretched over it.
-constexpr const char* kVertexShader = R"(#version 330 core
-out vec2 vUv;
-void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vUv = p * 0.5 + 0.5;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uLayer;
@@ -44,42 +34,6 @@ float csBillboardCover(const csRenderMesh& source, const csVector3& eye, const c
     cover += wide * high;
   }
   return cover;
-}
-
-bool csParticleLayer::Target::Ensure(int w, int h) {
-  if (fbo && width == w && height == h) return true;
-  Release();
-  glGenFramebuffers(1, &fbo);
-  glGenTextures(1, &color);
-  glGenRenderbuffers(1, &depth);
-  glBindTexture(GL_TEXTURE_2D, color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // The scene's depth comes packed with stencil; a copy needs the same format.
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (!complete) {
-    Release();
-    return false;
-  }
-  width = w;
-  height = h;
-  return true;
-}
-
-void csParticleLayer::Target::Release() {
-  if (fbo) glDeleteFramebuffers(1, &fbo);
-  if (color) glDeleteTextures(1, &color);
-  if (depth) glDeleteRenderbuffers(1, &depth);
-  fbo = color = depth = 0;
-  width = height = 0;
 }
 
 bool csParticleLayer::Begin(GLuint sceneFbo, int x, int y, int w, int h, float cover) {
@@ -131,7 +85,8 @@ bool csParticleLayer::Compose(GLuint sceneFbo, int x, int y, int w, int h, std::
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
   glViewport(x, y, w, h);
   if (!program.Id()) {
-    if (programFailed || !program.Build("particle layer", kVertexShader, kFragmentShader, error)) {
+    if (programFailed ||
+        !program.Build("particle layer", kFullViewVertexShader, kFragmentShader, error)) {
       programFailed = true;
       return false;
     }
@@ -155,7 +110,7 @@ bool csParticleLayer::Compose(GLuint sceneFbo, int x, int y, int w, int h, std::
 }
 
 void csParticleLayer::Release() {
-  for (Target& t : targets) t.Release();
+  for (csRenderTarget& t : targets) t.Release();
   current = nullptr;
   program.Destroy();
   if (vao) glDeleteVertexArrays(1, &vao);

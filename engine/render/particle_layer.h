@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/render/gl_program.h"
+#include "engine/render/render_target.h"
 #include "engine/scene/render_mesh.h"
 
 // How much of the screen a billboard piece's quads cover, summed (1 is the
@@ -52,19 +53,13 @@ class csParticleLayer {
   void Release();
 
  private:
-  // One layer size: made on first use, remade when the view's size changes.
-  struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
-    int width = 0, height = 0;
-    bool Ensure(int w, int h);
-    void Release();
-  };
-
   csGLProgram program;
   GLint layerUniform = -1;
   GLuint vao = 0;
-  Target targets[2];  // half and quarter size
-  Target* current = nullptr;
+  // Half and quarter size: each made on first use, remade when the view's
+  // size changes.
+  csRenderTarget targets[2];
+  csRenderTarget* current = nullptr;
   bool programFailed = false;
   bool depthCopyFails = false;  // this driver will not copy the scene's depth
 };

@@ -93,7 +93,7 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
 }
 
 void csSceneRenderer::Release() {
-  ReleaseTarget();
+  target.Release();
   meshes.Release();
   skins.Release();
   for (SurfaceProgram& p : surfaces) p.program.Destroy();
@@ -103,42 +103,6 @@ void csSceneRenderer::Release() {
   shadowMap.Release();
   glReady = false;
   glFailed = false;
-}
-
-bool csSceneRenderer::EnsureTarget(int w, int h) {
-  if (targetFbo && targetW == w && targetH == h) return true;
-  ReleaseTarget();
-  glGenFramebuffers(1, &targetFbo);
-  glGenTextures(1, &targetColor);
-  glGenRenderbuffers(1, &targetDepth);
-  glBindTexture(GL_TEXTURE_2D, targetColor);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glBindRenderbuffer(GL_RENDERBUFFER, targetDepth);
-  // Packed with stencil like the window's, so the particle layer can copy it.
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                            targetDepth);
-  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!complete) {
-    ReleaseTarget();
-    return false;
-  }
-  targetW = w;
-  targetH = h;
-  return true;
-}
-
-void csSceneRenderer::ReleaseTarget() {
-  if (targetFbo) glDeleteFramebuffers(1, &targetFbo);
-  if (targetColor) glDeleteTextures(1, &targetColor);
-  if (targetDepth) glDeleteRenderbuffers(1, &targetDepth);
-  targetFbo = targetColor = targetDepth = 0;
-  targetW = targetH = 0;
 }
 
 bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW, int surfaceH,
@@ -188,9 +152,9 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
     drawW = std::max(1, static_cast<int>(std::lround(w * scale)));
     drawH = std::max(1, static_cast<int>(std::lround(h * scale)));
   }
-  const bool offScreen = (scale < 1.0f || smoothEdges) && EnsureTarget(drawW, drawH);
+  const bool offScreen = (scale < 1.0f || smoothEdges) && target.Ensure(drawW, drawH);
   if (offScreen) {
-    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, drawW, drawH);
     glDisable(GL_SCISSOR_TEST);
   } else {
@@ -238,7 +202,7 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
     ok = sky.Draw(skySettings, sector->GetSun(), proj * rotation, *textures, error);
   }
   if (ok && !blended.empty())
-    ok = offScreen ? DrawBlended(targetFbo, 0, 0, drawW, drawH, error)
+    ok = offScreen ? DrawBlended(target.fbo, 0, 0, drawW, drawH, error)
                    : DrawBlended(0, viewport.xmin, glY, w, h, error);
 
   if (offScreen) {
@@ -246,14 +210,14 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
     glDisable(GL_SCISSOR_TEST);
     glViewport(viewport.xmin, glY, w, h);
     std::string smoothError;
-    if (!smoothEdges || !edges.Draw(targetColor, drawW, drawH, smoothError)) {
+    if (!smoothEdges || !edges.Draw(target.color, drawW, drawH, smoothError)) {
       // Without the smoothing pass the scene is copied as it is; the
       // failure is still reported (once, by the caller).
       if (!smoothError.empty() && ok) {
         ok = false;
         error = smoothError;
       }
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       glBlitFramebuffer(0, 0, drawW, drawH, viewport.xmin, glY, viewport.xmin + w, glY + h,
                         GL_COLOR_BUFFER_BIT, GL_LINEAR);

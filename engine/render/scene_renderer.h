@@ -21,6 +21,7 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
 #include "engine/render/particle_layer.h"
+#include "engine/render/render_target.h"
 #include "engine/render/scene_shaders.h"
 #include "engine/render/skin_cache.h"
 #include "engine/render/sky_renderer.h"
@@ -133,17 +134,13 @@ class csSceneRenderer {
   // cover enough of the screen, else straight onto the scene in `fbo`'s
   // rectangle (x, y, w, h).
   bool DrawBlended(GLuint fbo, int x, int y, int w, int h, std::string& error);
-  // The off-screen target of scaled drawing, made or resized to w x h.
-  bool EnsureTarget(int w, int h);
-  void ReleaseTarget();
 
   std::array<SurfaceProgram, kVariants> surfaces;
   csSkyRenderer sky;
   csEdgeSmoother edges;
   csParticleLayer particleLayer;
   csBlobShadowMap shadowMap;
-  GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
-  int targetW = 0, targetH = 0;
+  csRenderTarget target;  // of scaled or smoothed drawing
   bool glReady = false;
   bool glFailed = false;
   csTextureCache* textures = nullptr;  // the canvas's, for the frame being drawn
