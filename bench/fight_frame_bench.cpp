@@ -6,14 +6,23 @@
 // is its own; it is set against bench/bare_gl at the same size, and the
 // frame against an empty frame (clear and present) measured in between.
 //
-// KELVOX_BENCH_SHOT=file.png saves the last measured frame, to see that
-// the fight is what is measured.
+// BM_FightFrame holds that scene: an enemy that comes within reach of the
+// player goes back to its place in front of him, and acid about to hit him
+// is put away as a contact blast would, so the fifteen stay in view and no
+// blast is set off. BM_FightFrameContactBlasts lets them reach him: every
+// touch sets off the big blast round the player, in front of the camera,
+// and hides the enemies near him; the worst frames a fight has.
+//
+// KELVOX_BENCH_SHOT=file.png saves the last measured frame of the held
+// fight (and file.png.blasts.png of the other), to see that the fight is
+// what is measured.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +34,7 @@
 #include "entity/api/pc/linmove.h"
 #include "entity/api/pc/mesh.h"
 #include "entity/api/pc/properties.h"
+#include "entity/api/pl.h"
 #include "src/app.h"
 #include "src/effects.h"
 
@@ -36,8 +46,12 @@ constexpr unsigned long kAskForGame = 2;
 constexpr unsigned long kPopulate = 30;
 constexpr unsigned long kSettleFrames = 30;
 constexpr unsigned long kMeasuredFrames = 120;
-// A new explosion this often, so one is always burning.
-constexpr unsigned long kExplosionEvery = 60;
+// A new explosion this often: its smoke lasts about two seconds, so one is
+// always burning.
+constexpr unsigned long kExplosionEvery = 120;
+// Held fights: an enemy this near the player goes back to its place, acid
+// this near him is put away.
+constexpr float kHoldBack = 3.5f;
 // Enemies stand on a fan in front of the player, in the camera's view.
 constexpr float kNearest = 5.0f, kFarthest = 22.0f, kFanHalfWidth = 0.45f;
 constexpr int kEmptyFrames = 200;
@@ -60,10 +74,17 @@ iSector* PlayerSector() {
   return SectorOf(mesh);
 }
 
-void Populate() {
+// An enemy of the fight and its place on the fan.
+struct Enemy {
+  csRef<iCelEntity> entity;
+  csVector3 place;
+};
+
+std::vector<Enemy> Populate() {
   csRef<iCelPlLayer> pl = PhysicalLayer();
   iCelBlLayer* bl = pl->FindBehaviourLayer("behaviourlayer");
   iSector* sector = PlayerSector();
+  std::vector<Enemy> enemies;
   for (int i = 0; i < kEnemies; ++i) {
     float t = static_cast<float>(i) / static_cast<float>(kEnemies - 1);
     float distance = kNearest + (kFarthest - kNearest) * t;
@@ -74,8 +95,34 @@ void Populate() {
     celSendMessage(pl, pl->FindEntity("spawner"), "pcspawn_newentity", nullptr);
     csRef<iPcLinearMovement> move(celQueryPropertyClassEntity<iPcLinearMovement>(made));
     if (move) move->SetPosition(at, 0, sector);
+    enemies.push_back({made, at});
   }
   pl->RemoveEntity(pl->FindEntity("spawner"));
+  return enemies;
+}
+
+// Keeps the held fight as it is: nothing reaches the player.
+void HoldBack(const std::vector<Enemy>& enemies) {
+  csRef<iCelPlLayer> pl = PhysicalLayer();
+  csRef<iPcMesh> player(
+      celQueryPropertyClassEntity<iPcMesh>(PhysicalLayer()->FindEntity("player")));
+  iSector* sector = SectorOf(player);
+  const csVector3 centre = WorldPointOf(player, csVector3(0, 0, 0));
+  for (const Enemy& e : enemies) {
+    csRef<iPcMesh> mesh(celQueryPropertyClassEntity<iPcMesh>(e.entity));
+    if (!mesh || (WorldPointOf(mesh, csVector3(0, 0, 0)) - centre).Norm() > kHoldBack) continue;
+    csRef<iPcLinearMovement> move(celQueryPropertyClassEntity<iPcLinearMovement>(e.entity));
+    if (move) move->SetPosition(e.place, 0, sector);
+  }
+  csRef<iCelEntityList> near(pl->FindNearbyEntities(sector, centre, kHoldBack, false));
+  for (size_t i = 0; near && i < near->GetCount(); ++i) {
+    iCelEntity* shot = near->Get(i);
+    if (std::strcmp(shot->GetName(), "shoot") != 0) continue;
+    csRef<iPcMesh> mesh(celQueryPropertyClassEntity<iPcMesh>(shot));
+    if (!mesh) continue;
+    mesh->MoveMesh(sector, WorldPointOf(mesh, csVector3(0, -100, 0)));
+    mesh->Hide();
+  }
 }
 
 void Explode(unsigned long frame) {
@@ -99,14 +146,15 @@ void KeepAlive() {
 }
 
 // In the child: runs the fight and writes the measured frame times to `fd`.
-void RunFight(int fd) {
+void RunFight(int fd, bool held) {
   using Clock = std::chrono::steady_clock;
   setenv("ALSOFT_DRIVERS", "null", 0);
   const unsigned long first = kPopulate + kSettleFrames, last = first + kMeasuredFrames;
   std::string script;
   if (const char* shot = std::getenv("KELVOX_BENCH_SHOT")) {
     script = (std::filesystem::temp_directory_path() / "kelvox_fight_frame_bench.txt").string();
-    std::ofstream(script) << last - 1 << " screenshot " << shot << "\n";
+    std::ofstream(script) << last - 1 << " screenshot " << shot << (held ? "" : ".blasts.png")
+                          << "\n";
   }
   std::vector<std::string> args = {
       "kelvox",
@@ -122,11 +170,13 @@ void RunFight(int fd) {
   frames.reserve(kMeasuredFrames);
   Clock::time_point previous;
   MainApp app;
+  std::vector<Enemy> enemies;
   csSetFrameHook([&](unsigned long frame) {
     if (frame == kAskForGame)
       celSendMessage(PhysicalLayer(), PhysicalLayer()->FindEntity("menu"), "enter_game", nullptr);
     if (frame < kPopulate) return;
-    if (frame == kPopulate) Populate();
+    if (frame == kPopulate) enemies = Populate();
+    if (held) HoldBack(enemies);
     KeepAlive();
     if (frame % kExplosionEvery == 0) Explode(frame);
     if (frame < first) return;
@@ -139,6 +189,7 @@ void RunFight(int fd) {
   dup2(devNull, STDOUT_FILENO);
   app.Main(static_cast<int>(argv.size()), argv.data());
   csSetFrameHook(nullptr);
+  enemies.clear();
   if (!script.empty()) std::remove(script.c_str());
   if (write(fd, frames.data(), frames.size() * sizeof(double)) < 0) _exit(1);
 }
@@ -148,14 +199,14 @@ struct FightRun {
   double peakMiB = 0;
 };
 
-FightRun ForkFight() {
+FightRun ForkFight(bool held) {
   FightRun run;
   int fds[2];
   if (pipe(fds) != 0) return run;
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    RunFight(fds[1]);
+    RunFight(fds[1], held);
     close(fds[1]);
     _exit(0);
   }
@@ -175,24 +226,43 @@ FightRun ForkFight() {
   return run;
 }
 
-// Children only: the parent opens no GL context until every fight forked.
+// In a child too: a parent with a GL context of its own could not fork the
+// next fight (the renderer's threads do not follow into the child).
 double EmptyFrameSeconds() {
-  SceneWindow w(kBenchWidth, kBenchHeight);
-  if (!w.IsOpen()) return 0;
-  DrawBenchFrame(w, false);
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kEmptyFrames; ++i) DrawBenchFrame(w, false);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-         kEmptyFrames;
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    double seconds = 0;
+    {
+      SceneWindow w(kBenchWidth, kBenchHeight);
+      if (w.IsOpen()) {
+        DrawBenchFrame(w, false);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kEmptyFrames; ++i) DrawBenchFrame(w, false);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                  kEmptyFrames;
+      }
+    }
+    if (write(fds[1], &seconds, sizeof seconds) < 0) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  double seconds = 0;
+  if (pid < 0 || read(fds[0], &seconds, sizeof seconds) != sizeof seconds) seconds = 0;
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return seconds;
 }
 
-void BM_FightFrame(benchmark::State& state) {
+void FightFrames(benchmark::State& state, bool held) {
   const std::string mode = std::to_string(kBenchWidth) + "x" + std::to_string(kBenchHeight);
   std::vector<double> frames, peaks, barePeaks;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       barePeaks.push_back(RunToMark({KELVOX_BARE_PROGRAM, "offscreen", mode}).peakMiB);
-      FightRun fight = ForkFight();
+      FightRun fight = ForkFight(held);
       if (fight.frames.size() < kMeasuredFrames / 2)
         return state.SkipWithError("the fight showed no frames (no off-screen OpenGL?)");
       frames.insert(frames.end(), fight.frames.begin(), fight.frames.end());
@@ -213,7 +283,10 @@ void BM_FightFrame(benchmark::State& state) {
   state.counters["peak_MiB"] = Median(peaks);
   state.counters["peak_x_bare"] = Median(peaks) / Median(barePeaks);
 }
+void BM_FightFrame(benchmark::State& state) { FightFrames(state, true); }
+void BM_FightFrameContactBlasts(benchmark::State& state) { FightFrames(state, false); }
 BENCHMARK(BM_FightFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FightFrameContactBlasts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -72,7 +72,8 @@ def counters(name, bench=None):
 
 start = counters("startup_bench")
 change = counters("world_change_bench")
-fight = counters("fight_frame_bench")
+fight = counters("fight_frame_bench", "BM_FightFrame/")
+blasts = counters("fight_frame_bench", "BM_FightFrameContactBlasts")
 code15 = counters("fight_bench", "BM_Fight/15/")
 code1000 = counters("fight_bench", "BM_Fight/1000/")
 peer = []
@@ -99,6 +100,10 @@ row("fight frame ms (1280x720)", frame, 16.7,
     "median %s, p95 %s, %s x an empty frame" % (fmt(fight.get("median_ms"), "%.1f"),
                                                 fmt(fight.get("p95_ms"), "%.1f"),
                                                 fmt(fight.get("x_empty"), "%.0f")))
+blast = blasts.get("frame_ms")
+rows.append(("  with contact blasts (no goal)", fmt(blast), "-", "-",
+             "median %s, p95 %s: the big blast in front of the camera" %
+             (fmt(blasts.get("median_ms"), "%.1f"), fmt(blasts.get("p95_ms"), "%.1f"))))
 row("start-up to menu frame / bare", start.get("x_bare"), 2.0,
     "game %s ms, bare %s ms (whole processes, medians)" % (fmt(start.get("game_ms"), "%.0f"),
                                                            fmt(start.get("bare_ms"), "%.0f")))
