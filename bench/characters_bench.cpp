@@ -294,8 +294,10 @@ struct Cost {
   double wall = 0;  // seconds
   double cpu = 0;   // seconds of CPU over all threads
 };
-// The empty level's, set by the first drawn benchmark.
-Cost emptyLevel;
+// The empty level's, set by the first drawn benchmark, and the plain
+// fight's: the characters without shadows, on ground without its detail
+// texture, edges jagged.
+Cost emptyLevel, plainFight;
 
 // `others` characters (none at all below 0), the camera placed for
 // `viewOf` of them.
@@ -325,10 +327,13 @@ Cost MeasureDrawn(benchmark::State& state, int others, int viewOf) {
   return cost;
 }
 
-// A drawn frame's cost as a multiple of the empty level's.
+// A drawn frame's cost as a multiple of the empty level's and of the
+// plain fight's.
 void CompareWithEmptyLevel(benchmark::State& state, const Cost& cost) {
   if (emptyLevel.wall > 0) state.counters["x_empty_level"] = cost.wall / emptyLevel.wall;
   if (emptyLevel.cpu > 0) state.counters["cpu_x_empty_level"] = cost.cpu / emptyLevel.cpu;
+  if (plainFight.wall > 0) state.counters["x_plain"] = cost.wall / plainFight.wall;
+  if (plainFight.cpu > 0) state.counters["cpu_x_plain"] = cost.cpu / plainFight.cpu;
 }
 
 void BM_EmptyFrame(benchmark::State& state) { Measure(state, -1, Extra::None); }
@@ -345,6 +350,17 @@ void BM_CharactersFrameSkinned(benchmark::State& state) {
 void BM_EmptyLevelDrawn(benchmark::State& state) {
   emptyLevel = MeasureDrawn(state, -1, kViewedCharacters);
 }
+// The look without what was added to it since (shadows, the ground's
+// detail texture), which the others are weighed against.
+void BM_CharactersDrawnPlain(benchmark::State& state) {
+  csSceneRenderer::SetBlobShadows(false);
+  csSceneRenderer::SetDetailTextures(false);
+  plainFight = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
+  csSceneRenderer::SetBlobShadows(true);
+  csSceneRenderer::SetDetailTextures(true);
+  CompareWithEmptyLevel(state, plainFight);
+}
+
 void BM_CharactersDrawn(benchmark::State& state) {
   const int others = static_cast<int>(state.range(0));
   const bool gpu = state.range(1) != 0;
@@ -377,6 +393,11 @@ BENCHMARK(BM_CharactersFrame)->Arg(15)->Arg(100)->Arg(1000)->Unit(benchmark::kMi
 BENCHMARK(BM_CharactersFramePosed)->Arg(15)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CharactersFrameSkinned)->Arg(15)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyLevelDrawn)
+    ->Iterations(kDrawnFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_CharactersDrawnPlain)
     ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

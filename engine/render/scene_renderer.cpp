@@ -25,6 +25,7 @@ constexpr float kShadowMapAhead = csBlobShadowMap::kSpan / 2 - 8.0f;
 bool blobShadows = true;
 bool smoothEdges = false;
 bool particleLayerOn = true;
+bool detailTextures = true;
 
 glm::vec3 Vec(const csColor& c) { return {c.red, c.green, c.blue}; }
 glm::vec3 Vec(const csVector3& v) { return {v.x, v.y, v.z}; }
@@ -295,7 +296,7 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
       if (several && !frustum.MayContain(pieceBox)) continue;
       const csRenderMaterial& mat = sources[p].material;
       unsigned variant = mat.unlit ? (kUnlit | fog) : (lit | fog);
-      if (mat.detailTexture) variant |= kDetail;
+      if (mat.detailTexture && detailTextures) variant |= kDetail;
       if (!mat.unlit && mat.specular > 0) variant |= kSpecular;
       if (!mat.unlit && piece.lightPerVertex) variant |= kVertexLit;
       if (piece.billboards) {
@@ -323,6 +324,7 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
 void csSceneRenderer::SetBlobShadows(bool on) { blobShadows = on; }
 void csSceneRenderer::SetSmoothEdges(bool on) { smoothEdges = on; }
 void csSceneRenderer::SetParticleLayer(bool on) { particleLayerOn = on; }
+void csSceneRenderer::SetDetailTextures(bool on) { detailTextures = on; }
 
 void csSceneRenderer::GatherBlobCasters(iSector* sector, const csVector3& eye) {
   blobCasters.clear();

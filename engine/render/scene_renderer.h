@@ -63,6 +63,9 @@ class csSceneRenderer {
   // half the resolution (particle_layer.h; the default). Tests compare the
   // two pictures.
   static void SetParticleLayer(bool on);
+  // Whether the ground's detail texture is laid over it up close (the
+  // default); benchmarks weigh its cost.
+  static void SetDetailTextures(bool on);
 
  private:
   // Shader features, one bit each, and above them the number of point
