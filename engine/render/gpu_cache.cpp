@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/render/mip_chain.h"
+
 namespace {
 
 constexpr GLuint kPositionSlot = 0;
@@ -78,15 +80,28 @@ GLuint csTextureCache::Get(iImage* image) {
   entry.image = image;
   if (!entry.texture) glGenTextures(1, &entry.texture);
   glBindTexture(GL_TEXTURE_2D, entry.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->GetWidth(), image->GetHeight(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, image->GetRGBA());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  Upload(image->GetRGBA(), image->GetWidth(), image->GetHeight());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   return entry.texture;
+}
+
+void csTextureCache::Upload(const uint8_t* rgba, int width, int height) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  // Every level down to 1x1, each made from the one above.
+  for (int level = 1; width > 1 || height > 1; ++level) {
+    std::vector<uint8_t>& below = mipScratch[level % 2];
+    if (rgba) {
+      csHalveRGBA(rgba, width, height, below);
+      rgba = below.data();
+    }
+    width = csMipSize(width);
+    height = csMipSize(height);
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  }
 }
 
 bool csTextureCache::Holds(const iImage* image) const {

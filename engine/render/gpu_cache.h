@@ -64,8 +64,11 @@ class csTextureCache {
     csWeakRef<iImage> image;
     GLuint texture = 0;
   };
+  // Fills the bound texture with `rgba` and its mipmap levels.
+  void Upload(const uint8_t* rgba, int width, int height);
   std::unordered_map<const iImage*, Entry> textures;
   GLuint white = 0;
+  std::vector<uint8_t> mipScratch[2];  // one level and the next
 };
 
 class csMeshCache {

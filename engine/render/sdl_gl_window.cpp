@@ -22,6 +22,9 @@ constexpr int kStencilBits = 8;
 // line fit without overlapping from this size up.
 constexpr int kMinWindowWidth = 640;
 constexpr int kMinWindowHeight = 480;
+// How long a present waits at most for the frame before it to be finished;
+// a driver that never signals costs a stall, never a hang.
+constexpr GLuint64 kFrameWaitNs = 5000000000;
 
 // Chooses the SDL video driver before video starts. The off-screen driver
 // overrides SDL_VIDEODRIVER from the environment; a window follows it.
@@ -119,6 +122,8 @@ bool csSdlGLWindow::Open(const csVideoOptions& options, std::string& error) {
 }
 
 void csSdlGLWindow::Close() {
+  if (previousFrame) glDeleteSync(static_cast<GLsync>(previousFrame));
+  previousFrame = nullptr;
   if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
   context = nullptr;
   if (window) SDL_DestroyWindow(window);
@@ -139,6 +144,16 @@ void csSdlGLWindow::Swap() {
   // gigabytes over a few thousand frames. A window's swap flushes anyway.
   glFlush();
   SDL_GL_SwapWindow(window);
+  // At most one frame waits behind the one being drawn, as a window's swap
+  // chain keeps it. Nothing else paces a pbuffer: a software rasteriser
+  // falling behind keeps queuing whole frames of binned triangles, a few
+  // megabytes each, for a hundred frames and more.
+  GLsync thisFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (previousFrame) {
+    glClientWaitSync(static_cast<GLsync>(previousFrame), GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+    glDeleteSync(static_cast<GLsync>(previousFrame));
+  }
+  previousFrame = thisFrame;
 }
 
 void csSdlGLWindow::SetIcon(const uint8_t* rgba, int width, int height) {

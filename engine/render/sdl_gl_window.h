@@ -39,7 +39,8 @@ class csSdlGLWindow {
 
  private:
   SDL_Window* window = nullptr;
-  void* context = nullptr;  // SDL_GLContext
+  void* context = nullptr;        // SDL_GLContext
+  void* previousFrame = nullptr;  // GLsync: the fence of the last frame presented
   bool isOffscreen = false;
   int windowedWidth = 0, windowedHeight = 0;  // to go back to from full screen
   bool videoStarted = false;

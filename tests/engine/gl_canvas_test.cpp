@@ -1,6 +1,7 @@
 // The canvas drawing for real on SDL's off-screen driver (Mesa's llvmpipe
 // through EGL): every test reads the picture back and checks its pixels.
 // Where no off-screen context can be made the tests skip and say why.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -244,6 +245,24 @@ TEST_F(OffscreenTest, PresentShowsTheFinishedFrameToItsListener) {
   ASSERT_TRUE(reader.read);
   EXPECT_EQ(reader.pic.At(15, 15), kGreen);
   EXPECT_EQ(reader.pic.LitOutside({10, 10, 20, 20}), 0);
+}
+
+TEST_F(OffscreenTest, PresentWaitsForTheFrameBeforeIt) {
+  // A frame heavy enough that a software rasteriser is still busy with it
+  // when the next, empty one is presented right after.
+  constexpr int kCoats = 300;
+  for (int i = 0; i < kCoats; ++i) g2d->DrawBox(0, 0, kW, kH, canvas.Color(i % 2 ? kRed : kBlue));
+  g2d->FinishDraw();
+  GLsync heavyDone = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  canvas.g3d->Print(nullptr);
+  ASSERT_TRUE(canvas.g3d->BeginDraw(CSDRAW_2DGRAPHICS | CSDRAW_CLEARSCREEN));
+  canvas.g3d->Print(nullptr);
+
+  // Frames queue without end otherwise, each holding its binned commands.
+  GLint status = 0;
+  glGetSynciv(heavyDone, GL_SYNC_STATUS, 1, nullptr, &status);
+  glDeleteSync(heavyDone);
+  EXPECT_EQ(status, GL_SIGNALED);
 }
 
 TEST(OffscreenGlyphAtlas, EveryGlyphSurvivesTheAtlasGrowing) {
