@@ -1,5 +1,6 @@
 #include "engine/collide/capsule_queries.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
@@ -24,11 +25,9 @@ csUprightCapsule Dimensions(const btCapsuleShape& shape) {
   return {shape.getHalfHeight(), shape.getRadius()};
 }
 
-// The map's static meshes hold their triangles in world coordinates.
-bool IsIdentity(const btTransform& t) {
+bool IsUnturned(const btTransform& t) {
   const btMatrix3x3& m = t.getBasis();
-  return t.getOrigin().isZero() && m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) &&
-         m[2] == btVector3(0, 0, 1);
+  return m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) && m[2] == btVector3(0, 0, 1);
 }
 
 const btBoxShape* AsBox(const btCollisionObject* object) {
@@ -37,12 +36,44 @@ const btBoxShape* AsBox(const btCollisionObject* object) {
   return static_cast<const btBoxShape*>(shape);
 }
 
-const btBvhTriangleMeshShape* AsWorldMesh(const btCollisionObject* object) {
+// The triangles of one static mesh of the map: a triangle mesh held in
+// world coordinates, or a height field the object only moves.
+struct WorldTriangles {
+  const btConcaveShape* shape = nullptr;
+  const btBvhTriangleMeshShape* mesh = nullptr;  // the same shape when it is a mesh
+  btVector3 offset{0, 0, 0};                     // from the shape's coordinates to the world
+
+  // Every triangle whose bounds meet the world box, in world coordinates.
+  void Overlapping(btTriangleCallback* callback, const btVector3& boxMin,
+                   const btVector3& boxMax) const {
+    shape->processAllTriangles(callback, boxMin - offset, boxMax - offset);
+  }
+};
+
+bool AsWorldTriangles(const btCollisionObject* object, WorldTriangles& out) {
   const btCollisionShape* shape = object->getCollisionShape();
-  if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return nullptr;
-  if (!IsIdentity(object->getWorldTransform())) return nullptr;
-  return static_cast<const btBvhTriangleMeshShape*>(shape);
+  const btTransform& t = object->getWorldTransform();
+  if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && t.getOrigin().isZero() &&
+      IsUnturned(t)) {
+    out.mesh = static_cast<const btBvhTriangleMeshShape*>(shape);
+    out.shape = out.mesh;
+    return true;
+  }
+  if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE && IsUnturned(t)) {
+    out.shape = static_cast<const btHeightfieldTerrainShape*>(shape);
+    out.offset = t.getOrigin();
+    return true;
+  }
+  return false;
 }
+
+// A triangle as the queries see it: moved from the shape's coordinates to
+// the world's.
+struct Placed {
+  Placed(const btVector3* t, const btVector3& offset)
+      : corners{t[0] + offset, t[1] + offset, t[2] + offset} {}
+  btVector3 corners[3];
+};
 
 // Bullet's continuous collision of the capsule with one triangle, for the
 // cases the exact distance leaves undecided.
@@ -73,17 +104,20 @@ bool BulletCastTriangle(const btCapsuleShape& capsule, const btVector3& from, co
 class MeshSweep : public btTriangleCallback {
  public:
   MeshSweep(const btCapsuleShape& shape, const btVector3& from, const btVector3& to,
-            const btCollisionObject* object, btScalar margin,
+            const btCollisionObject* object, const WorldTriangles& triangles,
             btCollisionWorld::ConvexResultCallback& result)
       : shape(shape),
         capsule(Dimensions(shape)),
         from(from),
         to(to),
         object(object),
-        margin(margin),
+        margin(triangles.shape->getMargin()),
+        offset(triangles.offset),
         result(result) {}
 
-  void processTriangle(btVector3* t, int part, int index) override {
+  void processTriangle(btVector3* local, int part, int index) override {
+    const Placed placed(local, offset);
+    const btVector3* t = placed.corners;
     btScalar fraction = 1;
     csCapsuleContact contact;
     btVector3 normal, point;
@@ -112,6 +146,7 @@ class MeshSweep : public btTriangleCallback {
   btVector3 from, to;
   const btCollisionObject* object;
   btScalar margin;
+  btVector3 offset;
   btCollisionWorld::ConvexResultCallback& result;
 };
 
@@ -151,13 +186,16 @@ class SweepBroadphase : public btBroadphaseRayCallback {
     if (result.m_closestHitFraction == 0) return false;
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!result.needsCollision(object->getBroadphaseHandle())) return true;
-    if (const btBvhTriangleMeshShape* mesh = AsWorldMesh(object)) {
-      MeshSweep triangles(shape, from, to, object, mesh->getMargin(), result);
-      if (shortSweep)
-        mesh->processAllTriangles(&triangles, sweptMin, sweptMax);
+    WorldTriangles world;
+    if (AsWorldTriangles(object, world)) {
+      MeshSweep triangles(shape, from, to, object, world, result);
+      // A height field finds the cells under the box around the sweep at
+      // once, however long it is.
+      if (shortSweep || !world.mesh)
+        world.Overlapping(&triangles, sweptMin, sweptMax);
       else
-        const_cast<btBvhTriangleMeshShape*>(mesh)->performConvexcast(&triangles, from, to,
-                                                                     boundsMin, boundsMax);
+        const_cast<btBvhTriangleMeshShape*>(world.mesh)
+            ->performConvexcast(&triangles, from, to, boundsMin, boundsMax);
       return true;
     }
     const btBoxShape* box = AsBox(object);
@@ -204,10 +242,16 @@ class SweepBroadphase : public btBroadphaseRayCallback {
 // The triangles of one world mesh that the capsule overlaps.
 class MeshOverlaps : public btTriangleCallback {
  public:
-  MeshOverlaps(const btCapsuleShape& shape, const btVector3& centre, btScalar margin)
-      : capsule(Dimensions(shape)), centre(centre), margin(margin) {}
+  MeshOverlaps(const btCapsuleShape& shape, const btVector3& centre,
+               const WorldTriangles& triangles)
+      : capsule(Dimensions(shape)),
+        centre(centre),
+        margin(triangles.shape->getMargin()),
+        offset(triangles.offset) {}
 
-  void processTriangle(btVector3* t, int part, int index) override {
+  void processTriangle(btVector3* local, int part, int index) override {
+    const Placed placed(local, offset);
+    const btVector3* t = placed.corners;
     if (undecided || !CapsuleMayTouch(capsule, centre, t, margin)) return;
     csCapsuleContact contact;
     if (!CapsuleTriangleContact(capsule, centre, t, margin, contact) || count == kMaxMeshContacts) {
@@ -231,6 +275,7 @@ class MeshOverlaps : public btTriangleCallback {
   csUprightCapsule capsule;
   btVector3 centre;
   btScalar margin;
+  btVector3 offset;
 };
 
 // The objects whose bounds the capsule overlaps, as Bullet's contact test
@@ -249,8 +294,8 @@ class ContactBroadphase : public btBroadphaseAabbCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (object == &probe || !result.needsCollision(object->getBroadphaseHandle())) return true;
-    const btBvhTriangleMeshShape* mesh = AsWorldMesh(object);
-    if (mesh && ReportMesh(*mesh, object)) return true;
+    WorldTriangles triangles;
+    if (AsWorldTriangles(object, triangles) && ReportMesh(triangles, object)) return true;
     const btBoxShape* box = AsBox(object);
     if (box && ReportBox(*box, object)) return true;
     world.contactPairTest(&probe, object, result);
@@ -270,9 +315,9 @@ class ContactBroadphase : public btBroadphaseAabbCallback {
   }
 
   // False when the mesh needs Bullet's answer instead.
-  bool ReportMesh(const btBvhTriangleMeshShape& mesh, const btCollisionObject* object) {
-    MeshOverlaps overlaps(shape, Centre(), mesh.getMargin());
-    mesh.processAllTriangles(&overlaps, boundsMin, boundsMax);
+  bool ReportMesh(const WorldTriangles& triangles, const btCollisionObject* object) {
+    MeshOverlaps overlaps(shape, Centre(), triangles);
+    triangles.Overlapping(&overlaps, boundsMin, boundsMax);
     if (overlaps.undecided) return false;
     for (int i = 0; i < overlaps.count; ++i) {
       const MeshOverlaps::Found& f = overlaps.found[i];

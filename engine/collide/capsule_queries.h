@@ -1,9 +1,9 @@
 // Sweeps and overlap tests of an upright capsule (a walking character)
-// against the collision world. The map's triangle meshes and box colliders
-// are tested with the capsule's exact triangle distance (capsule_triangle.h,
-// capsule_box.h); every other object, and the rare triangle or box the core
-// segment touches, goes through Bullet's own per-object queries, so the
-// results are Bullet's.
+// against the collision world. The map's triangle meshes, height fields
+// and box colliders are tested with the capsule's exact triangle distance
+// (capsule_triangle.h, capsule_box.h); every other object, and the rare
+// triangle or box the core segment touches, goes through Bullet's own
+// per-object queries, so the results are Bullet's.
 // Engine-internal.
 #pragma once
 

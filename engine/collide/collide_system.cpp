@@ -160,6 +160,12 @@ size_t csCollideSystem::GetStaticTriangleCount() const {
   return n;
 }
 
+const btCollisionShape* csCollideSystem::GetStaticShape(iMeshWrapper* mesh) {
+  SyncIfStale();
+  auto it = statics.find(mesh);
+  return it == statics.end() ? nullptr : it->second->Object()->getCollisionShape();
+}
+
 size_t csCollideSystem::GetAttachedColliderCount() const {
   return static_cast<size_t>(
       std::count_if(attached.begin(), attached.end(), [](const auto& a) { return a->inWorld; }));

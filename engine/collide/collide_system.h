@@ -44,6 +44,9 @@ class csCollideSystem
   // default). Off, every query is Bullet's own: for tests and benchmarks
   // that compare the two.
   void SetExactCapsules(bool on) { exactCapsules = on; }
+  // The collision shape made for a static mesh of a loaded map; null when it
+  // has none. For tests of which shape a mesh gets.
+  const btCollisionShape* GetStaticShape(iMeshWrapper* mesh);
 
   void Attach(csColliderWrapper* wrapper) override;
   void Detach(csColliderWrapper* wrapper) override;

@@ -1,6 +1,10 @@
 // The collision shape of one static mesh of a map: its triangles in world
-// coordinates under a bounding volume hierarchy. Engine-internal.
+// coordinates under a bounding volume hierarchy, or, for a heightmap
+// terrain placed without turning, its heights as a Bullet height field,
+// which needs no hierarchy built at load. Engine-internal.
 #pragma once
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <memory>
 #include <vector>
@@ -24,16 +28,27 @@ class csStaticCollisionMesh {
 
   btCollisionObject* Object() { return &object; }
   iMeshWrapper* Mesh() const { return mesh; }
-  size_t TriangleCount() const { return indices.size() / 3; }
+  size_t TriangleCount() const { return triangleCount; }
 
  private:
   csStaticCollisionMesh() = default;
 
+  // The grid as a height field, when the mesh is only moved (not turned)
+  // and the grid is sound; false leaves `out` for the triangles.
+  static bool BuildGrid(const csHeightGrid& grid, const csReversibleTransform& placed,
+                        csStaticCollisionMesh& out);
+  static bool BuildTriangles(iStaticMeshObject* geometry, const csReversibleTransform& placed,
+                             csStaticCollisionMesh& out);
+
   csWeakRef<iMeshWrapper> mesh;
   csCollisionOwner owner;
+  size_t triangleCount = 0;
+  // A triangle mesh's vertices and indices, or a grid's heights: the shape
+  // reads them where they are.
   std::vector<btScalar> vertices;
   std::vector<int> indices;
+  std::vector<float> heights;
   std::unique_ptr<btTriangleIndexVertexArray> triangles;
-  std::unique_ptr<btBvhTriangleMeshShape> shape;
+  std::unique_ptr<btConcaveShape> shape;
   btCollisionObject object;
 };

@@ -406,6 +406,9 @@ class MapLoad {
     csBuildTerrain(field, shape, material, pieces);
     csRef<iStaticMeshObject> object(engine->CreateStaticMeshObject());
     for (csRenderMesh& piece : pieces) object->AddRenderMesh(std::move(piece));
+    // Only opaque pieces collide; the grid stands for them.
+    if (material.blend == csBlendMode::Opaque)
+      object->SetCollisionGrid(csTerrainGrid(field, shape));
     Place(object, name, sector, csVector3(0, 0, 0), 0, collide);
   }
 

@@ -67,6 +67,21 @@ float csTerrainHeightAt(const csHeightField& f, const csTerrainShape& s, float x
   return s.origin.y + h * s.height;
 }
 
+csHeightGrid csTerrainGrid(const csHeightField& f, const csTerrainShape& s) {
+  csHeightGrid grid;
+  if (f.width < 2 || f.depth < 2) return grid;
+  grid.width = f.width;
+  grid.depth = f.depth;
+  grid.originX = s.origin.x;
+  grid.originZ = s.origin.z;
+  grid.stepX = s.sizeX / static_cast<float>(f.width - 1);
+  grid.stepZ = s.sizeZ / static_cast<float>(f.depth - 1);
+  grid.heights.reserve(f.samples.size());
+  for (int z = 0; z < f.depth; ++z)
+    for (int x = 0; x < f.width; ++x) grid.heights.push_back(SamplePoint(f, s, x, z).y);
+  return grid;
+}
+
 namespace {
 
 // One chunk at one level: every `step`-th sample from (cx, cz) over nx x nz

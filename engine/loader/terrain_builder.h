@@ -36,6 +36,10 @@ bool csDecodeHeightField(const void* bytes, size_t size, int maxSide, csHeightFi
 // grid's triangles as they are drawn; the nearest edge outside it.
 float csTerrainHeightAt(const csHeightField& field, const csTerrainShape& shape, float x, float z);
 
+// The full-detail grid of the terrain as heights, in the mesh's own
+// coordinates: the heights are those of the built vertices exactly.
+csHeightGrid csTerrainGrid(const csHeightField& field, const csTerrainShape& shape);
+
 // Builds the terrain's pieces in the mesh's own coordinates (the origin is
 // baked in), each with `material`. Texture coordinates run 0..1 across the
 // whole terrain. With level-of-detail distances every chunk comes in several

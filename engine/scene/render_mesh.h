@@ -113,6 +113,18 @@ struct iSkinnedMeshObject : public virtual iMeshObject {
   virtual const float* GetBonePalette() = 0;
 };
 
+// Heights on a regular grid, in a mesh's own coordinates: sample (x, z)
+// lies at (originX + x * stepX, heights[z * width + x], originZ + z * stepZ).
+// Each cell is two triangles split along the diagonal from sample (x + 1, z)
+// to (x, z + 1), as a heightmap terrain is drawn.
+struct csHeightGrid {
+  int width = 0;  // samples along X
+  int depth = 0;  // samples along Z
+  float originX = 0, originZ = 0;
+  float stepX = 1, stepZ = 1;
+  std::vector<float> heights;  // row by row, row 0 at the smallest Z
+};
+
 // Static geometry: triangle meshes with materials, including heightmap
 // terrain. Made by iEngine::CreateStaticMeshObject and filled before the
 // mesh wrapper is created.
@@ -128,6 +140,12 @@ struct iStaticMeshObject : public virtual iMeshObject {
   virtual void GetCollisionTriangles(std::vector<csVector3>& vertices,
                                      std::vector<uint32_t>& indices) = 0;
   virtual size_t GetTriangleCount() const = 0;
+  // Says that the collision triangles are exactly those of `grid` (a
+  // heightmap terrain), which collision can test as heights without
+  // building a tree over the triangles. Clear() forgets it.
+  virtual void SetCollisionGrid(csHeightGrid grid) = 0;
+  // The grid last set since Clear(); null when there is none.
+  virtual const csHeightGrid* GetCollisionGrid() const = 0;
 };
 
 namespace kelvox::scene {

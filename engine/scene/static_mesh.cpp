@@ -1,5 +1,7 @@
 #include "engine/scene/static_mesh.h"
 
+#include <utility>
+
 void csStaticMeshObject::AddRenderMesh(csRenderMesh mesh) {
   // Indices that point past the vertices would make the renderer read out
   // of bounds; such triangles are dropped here once.
@@ -18,6 +20,8 @@ void csStaticMeshObject::AddRenderMesh(csRenderMesh mesh) {
 
 void csStaticMeshObject::Clear() {
   meshes.clear();
+  grid = csHeightGrid();
+  hasGrid = false;
   box.StartBoundingBox();
   ++version;
 }
@@ -38,4 +42,13 @@ size_t csStaticMeshObject::GetTriangleCount() const {
   size_t n = 0;
   for (const csRenderMesh& m : meshes) n += m.indices.size() / 3;
   return n;
+}
+
+void csStaticMeshObject::SetCollisionGrid(csHeightGrid g) {
+  grid = std::move(g);
+  hasGrid = true;
+}
+
+const csHeightGrid* csStaticMeshObject::GetCollisionGrid() const {
+  return hasGrid ? &grid : nullptr;
 }

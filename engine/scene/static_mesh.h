@@ -19,9 +19,13 @@ class csStaticMeshObject : public scfImplementation<csStaticMeshObject, iStaticM
   void GetCollisionTriangles(std::vector<csVector3>& vertices,
                              std::vector<uint32_t>& indices) override;
   size_t GetTriangleCount() const override;
+  void SetCollisionGrid(csHeightGrid grid) override;
+  const csHeightGrid* GetCollisionGrid() const override;
 
  private:
   std::vector<csRenderMesh> meshes;
+  csHeightGrid grid;
+  bool hasGrid = false;
   csBox3 box;
   uint32_t version = 1;
 };
