@@ -116,7 +116,7 @@ bool MainApp::Application() {
     if (!physicalLayer->LoadPropertyClassFactory(factory.id)) return ReportError(factory.failure);
 
   if (!LoadLoadingMessage()) return ReportError("Error loading 'loading...' message!");
-  LoadGameSounds(object_reg);
+  LoadGameSounds(object_reg, GameSoundSet::Menu);
   if (!LoadMenuA()) return ReportError("Error loading level!");
 
   Run();

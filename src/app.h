@@ -62,6 +62,8 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   bool padInUse = false;
   // A world could not be built again during the run: the run failed.
   bool worldLost = false;
+  // The level's sound effects, loaded with the first level.
+  bool levelSoundsLoaded = false;
 
   friend class MainAppTestAccess;
 };

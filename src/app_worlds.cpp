@@ -7,6 +7,7 @@
 #include "entity/api/pc/tooltip.h"
 #include "entity/api/pc/zonemanager.h"
 #include "src/app.h"
+#include "src/sounds.h"
 #include "src/status.h"
 
 namespace {
@@ -33,6 +34,8 @@ void SetUpZone(iPcZoneManager* zoneManager, const char* mapFile) {
 }  // namespace
 
 bool MainApp::LoadLevel() {
+  if (!levelSoundsLoaded) LoadGameSounds(object_reg, GameSoundSet::Level);
+  levelSoundsLoaded = true;
   levelEntity = physicalLayer->CreateEntity(
       "level", behaviourLayer, "level_behave", "pczonemanager", "pcregion", "pcproperties",
       "pctooltip", "pctimer", static_cast<const char*>(nullptr));

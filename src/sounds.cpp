@@ -10,17 +10,18 @@ constexpr const char* kMessageId = "kelvox.sounds";
 
 struct SoundFile {
   GameSound sound;
+  GameSoundSet set;
   const char* name;
   const char* file;
 };
 constexpr SoundFile kSounds[] = {
-    {GameSound::Shot, "shot", "/this/sfx/shot.ogg"},
-    {GameSound::Spit, "spit", "/this/sfx/spit.ogg"},
-    {GameSound::Explosion, "explosion", "/this/sfx/explosion.ogg"},
-    {GameSound::BigExplosion, "bigexplosion", "/this/sfx/bigexplosion.ogg"},
-    {GameSound::Hit, "hit", "/this/sfx/hit.ogg"},
-    {GameSound::Jump, "jump", "/this/sfx/jump.ogg"},
-    {GameSound::Button, "button", "/this/sfx/button.ogg"},
+    {GameSound::Shot, GameSoundSet::Level, "shot", "/this/sfx/shot.ogg"},
+    {GameSound::Spit, GameSoundSet::Level, "spit", "/this/sfx/spit.ogg"},
+    {GameSound::Explosion, GameSoundSet::Level, "explosion", "/this/sfx/explosion.ogg"},
+    {GameSound::BigExplosion, GameSoundSet::Level, "bigexplosion", "/this/sfx/bigexplosion.ogg"},
+    {GameSound::Hit, GameSoundSet::Level, "hit", "/this/sfx/hit.ogg"},
+    {GameSound::Jump, GameSoundSet::Level, "jump", "/this/sfx/jump.ogg"},
+    {GameSound::Button, GameSoundSet::Menu, "button", "/this/sfx/button.ogg"},
 };
 
 const char* NameOf(GameSound sound) {
@@ -51,12 +52,13 @@ void LoadOne(iObjectRegistry* reg, iVFS* vfs, iSndSysLoader* loader, iSndSysEffe
 
 }  // namespace
 
-void LoadGameSounds(iObjectRegistry* reg) {
+void LoadGameSounds(iObjectRegistry* reg, GameSoundSet set) {
   csRef<iSndSysEffects> effects(EffectsOf(reg));
   csRef<iVFS> vfs(csQueryRegistry<iVFS>(reg));
   csRef<iSndSysLoader> loader(csQueryRegistry<iSndSysLoader>(reg));
   if (!effects || !vfs || !loader) return;
-  for (const SoundFile& row : kSounds) LoadOne(reg, vfs, loader, effects, row);
+  for (const SoundFile& row : kSounds)
+    if (row.set == set) LoadOne(reg, vfs, loader, effects, row);
 }
 
 void PlayGameSound(iCelPlLayer* physicalLayer, GameSound sound, const csVector3& where) {

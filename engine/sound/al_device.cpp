@@ -9,6 +9,10 @@ namespace {
 
 constexpr const char* kLoopbackExtension = "ALC_SOFT_loopback";
 constexpr const char* kDirectChannelsExtension = "AL_SOFT_direct_channels";
+// No effect slots (reverb and the like) are ever made, so voices need no
+// sends to them; OpenAL Soft sizes every one of its 256 voices for the
+// sends a context allows, most of a megabyte at its default of two.
+constexpr ALCint kAuxiliarySends = 0;
 
 // The loopback functions are an extension: looked up, not linked.
 struct LoopbackFunctions {
@@ -35,7 +39,8 @@ std::unique_ptr<AlDevice> AlDevice::OpenDefault() {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return nullptr;
   std::unique_ptr<AlDevice> out(new AlDevice(device, false));
-  if (!out->CreateContext(nullptr)) return nullptr;
+  const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, kAuxiliarySends, 0};
+  if (!out->CreateContext(attributes)) return nullptr;
   return out;
 }
 
@@ -45,13 +50,9 @@ std::unique_ptr<AlDevice> AlDevice::OpenLoopback(int frequency) {
   ALCdevice* device = f.open(nullptr);
   if (!device) return nullptr;
   std::unique_ptr<AlDevice> out(new AlDevice(device, true));
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                               ALC_STEREO_SOFT,
-                               ALC_FORMAT_TYPE_SOFT,
-                               ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY,
-                               frequency,
-                               0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,           ALC_FREQUENCY,   frequency,
+                               ALC_MAX_AUXILIARY_SENDS,  kAuxiliarySends, 0};
   if (!out->CreateContext(attributes)) return nullptr;
   return out;
 }

@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kEscape = 27;
 const csVector3 kLaunch(0, 1, -0.5f);       // the projectile's start, in the character's frame
 const csVector3 kTouching(0, 0.5f, -0.1f);  // inside the character's hit box
 const csVector3 kEnemyAhead(0, 1, -2.5f);   // in the shot's path
@@ -149,6 +150,33 @@ TEST(SoundEffectsGameTest, AMissingOrBadFileSilencesOnlyItsSoundWithOneMessage) 
   EXPECT_FALSE(watch.started.count("shot"));
   EXPECT_FALSE(watch.started.count("jump"));
   EXPECT_TRUE(watch.started.count("button")) << "the other sounds still play";
+}
+
+TEST(SoundEffectsGameTest, TheLevelsSoundsLoadWithTheFirstLevelOnly) {
+  SpoiledSounds data;
+  ASSERT_FALSE(data.dir.empty());
+  // The menu twice and the level twice: a bad file is reported once.
+  constexpr unsigned long kFirstLevel = 2, kBackToMenu = 6, kSecondLevel = 8, kEnd = 12;
+  auto registered = [](MainAppTestAccess& app, const char* name) {
+    csRef<iSndSysEffects> effects(csQueryRegistry<iSndSysEffects>(app.Registry()));
+    return effects && effects->IsRegistered(name);
+  };
+  GameRunResult run = RunGame(
+      [&](MainAppTestAccess& app, unsigned long frame) {
+        if (frame == 1) {
+          EXPECT_TRUE(registered(app, "button")) << "the menu's click";
+          EXPECT_FALSE(registered(app, "explosion")) << "a level sound loaded for the menu";
+        }
+        if (frame == kFirstLevel || frame == kSecondLevel) app.Send("menu", "enter_game");
+        if (frame == kFirstLevel + 2) EXPECT_TRUE(registered(app, "explosion"));
+        if (frame == kBackToMenu) app.Key(kEscape, true);
+        return frame < kEnd;
+      },
+      {"--data-dir=" + data.dir.string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(CountOf(run.output, "\nchange from menu to level\n"), 2) << run.output;
+  EXPECT_EQ(CountOf(run.output, "sfx/shot.ogg"), 1) << run.output;
+  EXPECT_EQ(CountOf(run.output, "sfx/jump.ogg"), 1) << run.output;
 }
 
 }  // namespace
