@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/render/mip_chain.h"
+
 namespace {
 
 constexpr GLuint kPositionSlot = 0;
@@ -78,10 +80,7 @@ GLuint csTextureCache::Get(iImage* image) {
   entry.image = image;
   if (!entry.texture) glGenTextures(1, &entry.texture);
   glBindTexture(GL_TEXTURE_2D, entry.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->GetWidth(), image->GetHeight(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, image->GetRGBA());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  csUploadMipChain(image->GetRGBA(), image->GetWidth(), image->GetHeight(), mipScratch);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

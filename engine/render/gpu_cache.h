@@ -44,8 +44,8 @@ struct csGpuMesh {
 // the context.
 class csTextureCache {
  public:
-  // The texture for `image`, uploaded with mipmaps the first time; the
-  // white texture for null.
+  // The texture for `image`, uploaded with mipmaps (made on the CPU) the
+  // first time; the white texture for null.
   GLuint Get(iImage* image);
   // Whether Get(image) would give a texture already made, uploading nothing.
   bool Holds(const iImage* image) const;
@@ -66,6 +66,7 @@ class csTextureCache {
   };
   std::unordered_map<const iImage*, Entry> textures;
   GLuint white = 0;
+  std::vector<uint8_t> mipScratch[2];  // the levels below a picture while they upload
 };
 
 class csMeshCache {
