@@ -8,6 +8,7 @@
 
 #include "engine/collide/capsule_box.h"
 #include "engine/collide/capsule_triangle.h"
+#include "engine/collide/triangle_list_shape.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ const btBoxShape* AsBox(const btCollisionObject* object) {
   return static_cast<const btBoxShape*>(shape);
 }
 
-// The triangles of one static mesh of the map: a triangle mesh held in
-// world coordinates, or a height field the object only moves.
+// The triangles of one static mesh of the map: a triangle mesh or list held
+// in world coordinates, or a height field the object only moves.
 struct WorldTriangles {
   const btConcaveShape* shape = nullptr;
   const btBvhTriangleMeshShape* mesh = nullptr;  // the same shape when it is a mesh
@@ -53,10 +54,14 @@ struct WorldTriangles {
 bool AsWorldTriangles(const btCollisionObject* object, WorldTriangles& out) {
   const btCollisionShape* shape = object->getCollisionShape();
   const btTransform& t = object->getWorldTransform();
-  if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && t.getOrigin().isZero() &&
-      IsUnturned(t)) {
+  const bool inWorld = t.getOrigin().isZero() && IsUnturned(t);
+  if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && inWorld) {
     out.mesh = static_cast<const btBvhTriangleMeshShape*>(shape);
     out.shape = out.mesh;
+    return true;
+  }
+  if (shape->getShapeType() == FAST_CONCAVE_MESH_PROXYTYPE && inWorld) {
+    out.shape = static_cast<const csTriangleListShape*>(shape);
     return true;
   }
   if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE && IsUnturned(t)) {

@@ -116,7 +116,8 @@ void csCollideSystem::AddRegionGeometry(iRegion* region) {
     if (!mesh || !mesh->IsCollidable() || statics.count(mesh)) continue;
     csRef<iStaticMeshObject> geometry = scfQueryInterface<iStaticMeshObject>(mesh->GetMeshObject());
     if (!geometry) continue;
-    std::unique_ptr<csStaticCollisionMesh> shape = csStaticCollisionMesh::Build(mesh, geometry);
+    std::unique_ptr<csStaticCollisionMesh> shape =
+        csStaticCollisionMesh::Build(mesh, geometry, treeFrom);
     if (!shape) continue;
     world->addCollisionObject(shape->Object(), kStaticGroup, btBroadphaseProxy::AllFilter);
     statics.emplace(mesh, std::move(shape));

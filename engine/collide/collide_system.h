@@ -16,6 +16,10 @@
 #include "engine/collide/shape_collider.h"
 #include "engine/collide/static_geometry.h"
 
+// A static mesh of fewer triangles (a map's prop: a few hundred) is cheaper
+// to keep as a list than to build a tree for.
+inline constexpr size_t kTreeFromTriangles = 1024;
+
 class csCollideSystem
     : public scfImplementation<csCollideSystem, iCollideSystem, iComponent, iAttachedColliders>,
       private iEngineListener {
@@ -47,6 +51,10 @@ class csCollideSystem
   // The collision shape made for a static mesh of a loaded map; null when it
   // has none. For tests of which shape a mesh gets.
   const btCollisionShape* GetStaticShape(iMeshWrapper* mesh);
+  // Static meshes of this many triangles or more get a tree; smaller ones
+  // are kept as a list. Applies to regions loaded afterwards; for tests
+  // that compare the two.
+  void SetTreeFrom(size_t triangles) { treeFrom = triangles; }
 
   void Attach(csColliderWrapper* wrapper) override;
   void Detach(csColliderWrapper* wrapper) override;
@@ -103,4 +111,5 @@ class csCollideSystem
   std::unordered_map<iMeshWrapper*, Attached*> attachedByMesh;
   size_t unbound = 0;
   bool exactCapsules = true;
+  size_t treeFrom = kTreeFromTriangles;
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
+
+#include "engine/collide/triangle_list_shape.h"
 
 namespace {
 
@@ -32,11 +35,13 @@ bool IsSound(const csHeightGrid& g) {
 }  // namespace
 
 std::unique_ptr<csStaticCollisionMesh> csStaticCollisionMesh::Build(iMeshWrapper* mesh,
-                                                                    iStaticMeshObject* geometry) {
+                                                                    iStaticMeshObject* geometry,
+                                                                    size_t treeFrom) {
   std::unique_ptr<csStaticCollisionMesh> out(new csStaticCollisionMesh);
   const csReversibleTransform& t = mesh->GetMovable()->GetTransform();
   const csHeightGrid* grid = geometry->GetCollisionGrid();
-  if (!(grid && BuildGrid(*grid, t, *out)) && !BuildTriangles(geometry, t, *out)) return nullptr;
+  if (!(grid && BuildGrid(*grid, t, *out)) && !BuildTriangles(geometry, t, treeFrom, *out))
+    return nullptr;
   out->mesh = mesh;
   out->owner.mesh = mesh;
   out->owner.isStatic = true;
@@ -68,7 +73,7 @@ bool csStaticCollisionMesh::BuildGrid(const csHeightGrid& grid, const csReversib
 }
 
 bool csStaticCollisionMesh::BuildTriangles(iStaticMeshObject* geometry,
-                                           const csReversibleTransform& t,
+                                           const csReversibleTransform& t, size_t treeFrom,
                                            csStaticCollisionMesh& out) {
   std::vector<csVector3> local;
   std::vector<uint32_t> localIndices;
@@ -93,6 +98,19 @@ bool csStaticCollisionMesh::BuildTriangles(iStaticMeshObject* geometry,
                        {static_cast<int>(a), static_cast<int>(b), static_cast<int>(c)});
   }
   if (out.indices.empty()) return false;
+  out.triangleCount = out.indices.size() / 3;
+  if (out.triangleCount < treeFrom) {
+    std::vector<btVector3> corners;
+    corners.reserve(out.indices.size());
+    for (int i : out.indices) {
+      const btScalar* v = &out.vertices[static_cast<size_t>(i) * 3];
+      corners.emplace_back(v[0], v[1], v[2]);
+    }
+    out.vertices.clear();
+    out.indices.clear();
+    out.shape = std::make_unique<csTriangleListShape>(std::move(corners));
+    return true;
+  }
 
   btIndexedMesh part;
   part.m_numTriangles = static_cast<int>(out.indices.size() / 3);
@@ -106,7 +124,6 @@ bool csStaticCollisionMesh::BuildTriangles(iStaticMeshObject* geometry,
   out.triangles = std::make_unique<btTriangleIndexVertexArray>();
   out.triangles->addIndexedMesh(part, PHY_INTEGER);
   out.shape = std::make_unique<btBvhTriangleMeshShape>(out.triangles.get(), true);
-  out.triangleCount = out.indices.size() / 3;
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The collision shape of one static mesh of a map: its triangles in world
-// coordinates under a bounding volume hierarchy, or, for a heightmap
-// terrain placed without turning, its heights as a Bullet height field,
-// which needs no hierarchy built at load. Engine-internal.
+// coordinates, as a plain list for a small mesh (a prop) and under a
+// bounding volume hierarchy for a larger one, or, for a heightmap terrain
+// placed without turning, its heights as a Bullet height field, which
+// needs no hierarchy built at load. Engine-internal.
 #pragma once
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -21,9 +22,10 @@ struct csCollisionOwner {
 
 class csStaticCollisionMesh {
  public:
-  // Null when the mesh has no triangles to collide with.
+  // Null when the mesh has no triangles to collide with. Meshes of
+  // `treeFrom` triangles or more get a hierarchy.
   static std::unique_ptr<csStaticCollisionMesh> Build(iMeshWrapper* mesh,
-                                                      iStaticMeshObject* geometry);
+                                                      iStaticMeshObject* geometry, size_t treeFrom);
   ~csStaticCollisionMesh();
 
   btCollisionObject* Object() { return &object; }
@@ -38,7 +40,7 @@ class csStaticCollisionMesh {
   static bool BuildGrid(const csHeightGrid& grid, const csReversibleTransform& placed,
                         csStaticCollisionMesh& out);
   static bool BuildTriangles(iStaticMeshObject* geometry, const csReversibleTransform& placed,
-                             csStaticCollisionMesh& out);
+                             size_t treeFrom, csStaticCollisionMesh& out);
 
   csWeakRef<iMeshWrapper> mesh;
   csCollisionOwner owner;

@@ -475,8 +475,12 @@ class MapLoad {
     mesh->SetHidden(hidden);
   }
 
-  csRef<iStaticMeshObject> LoadModel(const pugi::xml_node& node, float scale,
-                                     const csRenderMaterial* override) {
+  // The model file's pieces at its own size, read once however many scales
+  // the map places it at; null when it failed (and was reported).
+  const std::vector<csRenderMesh>* ReadModel(const pugi::xml_node& node) {
+    const std::string file = node.attribute("file").value();
+    auto known = modelFiles.find(file);
+    if (known != modelFiles.end()) return &known->second;
     std::string vpath;
     csRef<iDataBuffer> data(ReadReferenced(node, "file", vpath));
     if (!data) return nullptr;
@@ -486,16 +490,39 @@ class MapLoad {
     std::vector<csRenderMesh> pieces;
     std::vector<std::string> warnings;
     std::string why;
-    bool ok = csReadGltf(source, content, scale, pieces, why, warnings);
-    // The same file at another scale says the same things again.
-    if (warnedModels.insert(vpath).second)
-      for (const std::string& w : warnings) Warn(node, "<mesh> '%s': %s", vpath.c_str(), w.c_str());
+    bool ok = csReadGltf(source, content, 1.0f, pieces, why, warnings);
+    for (const std::string& w : warnings) Warn(node, "<mesh> '%s': %s", vpath.c_str(), w.c_str());
     if (!ok) {
       Error(node, "<mesh> '%s': %s", vpath.c_str(), why.c_str());
       return nullptr;
     }
+    return &(modelFiles[file] = std::move(pieces));
+  }
+
+  csRef<iStaticMeshObject> LoadModel(const pugi::xml_node& node, float scale,
+                                     const csRenderMaterial* override) {
+    const std::vector<csRenderMesh>* model = ReadModel(node);
+    if (!model) return nullptr;
+    size_t vertices = 0;
+    for (const csRenderMesh& piece : *model) vertices += piece.vertices.size();
+    // Every placed size is memory of its own.
+    if (vertices > budget.vertices) {
+      Error(node, "<mesh> '%s': more vertices than a map may have", node.attribute("file").value());
+      return nullptr;
+    }
+    budget.vertices -= vertices;
     csRef<iStaticMeshObject> object(engine->CreateStaticMeshObject());
-    for (csRenderMesh& piece : pieces) {
+    for (const csRenderMesh& source : *model) {
+      csRenderMesh piece = source;
+      // A uniform scale keeps the normals.
+      for (csRenderVertex& v : piece.vertices) {
+        v.position *= scale;
+        if (!v.position.IsFinite()) {
+          Error(node, "<mesh> '%s': a position is not a finite number at scale %g",
+                node.attribute("file").value(), scale);
+          return nullptr;
+        }
+      }
       if (override) piece.material = *override;
       object->AddRenderMesh(std::move(piece));
     }
@@ -539,8 +566,8 @@ class MapLoad {
   std::map<std::string, csRenderMaterial> materials;
   std::map<std::string, csRef<iStaticMeshObject>> models;
   std::set<std::string> failedTextures;
-  std::set<std::string> failedModels;  // by the name the map gives
-  std::set<std::string> warnedModels;  // by VFS path
+  std::set<std::string> failedModels;                           // by the name the map gives
+  std::map<std::string, std::vector<csRenderMesh>> modelFiles;  // by the name the map gives
   csLoadBudget budget{kMaxMapBytes, kMaxMapPixels, kMaxMapNodeVisits, kMaxMapVertices};
 };
 

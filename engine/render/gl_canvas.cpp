@@ -110,7 +110,11 @@ void csGLCanvas::Print(const csRect*) {
   // Listeners read the finished image back, so it must be complete first.
   if (Drawing()) batch.Flush();
   if (presentListener) presentListener->OnPresent();
-  if (Drawing()) window.Swap();
+  if (!Drawing()) return;
+  window.Swap();
+  // Between frames: what the next one (a change of world, say) adds to the
+  // heap lands on large pages.
+  csUseLargeHeapPages();
 }
 
 int csGLCanvas::FindRGB(int r, int g, int b, int a) {

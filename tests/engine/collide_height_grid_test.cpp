@@ -78,8 +78,9 @@ class TwoTerrains : public CollideWorld {
     heights->SetCollisionGrid(csTerrainGrid(field, shape));
     grid = Add("grid", heights);
     mesh = Add("mesh", triangles);
-    Loaded();
     system = dynamic_cast<csCollideSystem*>(static_cast<iCollideSystem*>(collide));
+    if (system) system->SetTreeFrom(0);  // the triangles under a tree, as a big terrain's
+    Loaded();
   }
 
   iMeshWrapper* Add(const char* name, iStaticMeshObject* object) {

@@ -147,6 +147,20 @@ TEST_F(LoaderTest, TheSameModelAtTheSameScaleIsLoadedOnce) {
   </sector></world>)"));
   EXPECT_EQ(region->FindMesh("a")->GetMeshObject(), region->FindMesh("b")->GetMeshObject());
   EXPECT_NE(region->FindMesh("a")->GetMeshObject(), region->FindMesh("c")->GetMeshObject());
+  // The file is read once; the other size is the same model grown three
+  // times, facing the same way.
+  const std::vector<csRenderMesh>& one = region->FindMesh("a")->GetMeshObject()->GetRenderMeshes();
+  const std::vector<csRenderMesh>& three =
+      region->FindMesh("c")->GetMeshObject()->GetRenderMeshes();
+  ASSERT_EQ(one.size(), three.size());
+  for (size_t p = 0; p < one.size(); ++p) {
+    ASSERT_EQ(one[p].vertices.size(), three[p].vertices.size());
+    for (size_t v = 0; v < one[p].vertices.size(); ++v) {
+      EXPECT_NEAR((one[p].vertices[v].position * 3 - three[p].vertices[v].position).Norm(), 0,
+                  kEps);
+      EXPECT_NEAR((one[p].vertices[v].normal - three[p].vertices[v].normal).Norm(), 0, kEps);
+    }
+  }
 }
 
 TEST_F(LoaderTest, AFileThatCannotBeReadOrParsedBuildsNothing) {
