@@ -18,10 +18,22 @@ bool SameTransform(const csReversibleTransform& a, const csReversibleTransform& 
 
 csShapeCollider* AsShape(iCollider* collider) { return dynamic_cast<csShapeCollider*>(collider); }
 
+// Only queries run, so the pools of contact points and collision
+// algorithms a simulation fills stay nearly empty; Bullet's default of
+// 4096 each is 4 MB set aside for nothing.
+constexpr int kPoolSize = 64;
+
+btDefaultCollisionConstructionInfo SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+  return info;
+}
+
 }  // namespace
 
 csCollideSystem::csCollideSystem()
-    : configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+    : configuration(std::make_unique<btDefaultCollisionConfiguration>(SmallPools())),
       dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
       // Only queries run here, never a simulation step: the broadphase
       // need not keep pairs of overlapping objects.
