@@ -351,13 +351,15 @@ void BM_EmptyLevelDrawn(benchmark::State& state) {
   emptyLevel = MeasureDrawn(state, -1, kViewedCharacters);
 }
 // The look without what was added to it since (shadows, the ground's
-// detail texture), which the others are weighed against.
+// detail texture, smoothed edges), which the others are weighed against.
 void BM_CharactersDrawnPlain(benchmark::State& state) {
   csSceneRenderer::SetBlobShadows(false);
   csSceneRenderer::SetDetailTextures(false);
+  csSceneRenderer::SetSmoothEdges(false);
   plainFight = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
   csSceneRenderer::SetBlobShadows(true);
   csSceneRenderer::SetDetailTextures(true);
+  csSceneRenderer::SetSmoothEdges(true);
   CompareWithEmptyLevel(state, plainFight);
 }
 
@@ -378,11 +380,11 @@ void BM_CharactersDrawnNoShadows(benchmark::State& state) {
   CompareWithEmptyLevel(state, cost);
 }
 
-// The same with smoothed edges, to weigh the pass.
-void BM_CharactersDrawnSmoothEdges(benchmark::State& state) {
-  csSceneRenderer::SetSmoothEdges(true);
-  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
+// The same with jagged edges, to weigh the smoothing pass.
+void BM_CharactersDrawnJaggedEdges(benchmark::State& state) {
   csSceneRenderer::SetSmoothEdges(false);
+  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
+  csSceneRenderer::SetSmoothEdges(true);
   CompareWithEmptyLevel(state, cost);
 }
 
@@ -414,7 +416,7 @@ BENCHMARK(BM_CharactersDrawnNoShadows)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK(BM_CharactersDrawnSmoothEdges)
+BENCHMARK(BM_CharactersDrawnJaggedEdges)
     ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

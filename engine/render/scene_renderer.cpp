@@ -23,7 +23,7 @@ constexpr float kBlobReachUp = 0.6f;     // none on surfaces this far above the 
 constexpr float kShadowMapAhead = csBlobShadowMap::kSpan / 2 - 8.0f;
 
 bool blobShadows = true;
-bool smoothEdges = false;
+bool smoothEdges = true;
 bool particleLayerOn = true;
 bool detailTextures = true;
 

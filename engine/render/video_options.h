@@ -8,15 +8,12 @@ struct iCommandLineParser;
 
 enum class csVideoDriver { OpenGL, Offscreen, Null };
 
-// Auto: smoothed on a graphics card, not where the processor draws.
-enum class csEdgeSmoothing { Auto, On, Off };
-
 struct csVideoOptions {
   csVideoDriver driver = csVideoDriver::OpenGL;
   int width = 1024;
   int height = 768;
   bool fullscreen = false;
-  csEdgeSmoothing smoothEdges = csEdgeSmoothing::Auto;
+  bool smoothEdges = true;
 };
 
 // Reads --video, --mode, --fullscreen, --smooth-edges and --no-smooth-edges; a missing parser
@@ -24,7 +21,3 @@ struct csVideoOptions {
 bool csReadVideoOptions(const iCommandLineParser* cmdline, csVideoOptions& out, std::string& error);
 
 const char* csVideoDriverName(csVideoDriver driver);
-
-// Whether OpenGL's renderer string (GL_RENDERER; null when unknown) names a
-// rasteriser that runs on the processor, where every pixel costs.
-bool csIsSoftwareRenderer(const char* glRenderer);
