@@ -351,15 +351,13 @@ void BM_EmptyLevelDrawn(benchmark::State& state) {
   emptyLevel = MeasureDrawn(state, -1, kViewedCharacters);
 }
 // The look without what was added to it since (shadows, the ground's
-// detail texture, smoothed edges), which the others are weighed against.
+// detail texture), which the others are weighed against.
 void BM_CharactersDrawnPlain(benchmark::State& state) {
   csSceneRenderer::SetBlobShadows(false);
   csSceneRenderer::SetDetailTextures(false);
-  csSceneRenderer::SetSmoothEdges(false);
   plainFight = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
   csSceneRenderer::SetBlobShadows(true);
   csSceneRenderer::SetDetailTextures(true);
-  csSceneRenderer::SetSmoothEdges(true);
   CompareWithEmptyLevel(state, plainFight);
 }
 
@@ -380,11 +378,11 @@ void BM_CharactersDrawnNoShadows(benchmark::State& state) {
   CompareWithEmptyLevel(state, cost);
 }
 
-// The same with jagged edges, to weigh the smoothing pass.
-void BM_CharactersDrawnJaggedEdges(benchmark::State& state) {
-  csSceneRenderer::SetSmoothEdges(false);
-  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
+// The same with smoothed edges, to weigh the pass.
+void BM_CharactersDrawnSmoothEdges(benchmark::State& state) {
   csSceneRenderer::SetSmoothEdges(true);
+  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
+  csSceneRenderer::SetSmoothEdges(false);
   CompareWithEmptyLevel(state, cost);
 }
 
@@ -416,7 +414,7 @@ BENCHMARK(BM_CharactersDrawnNoShadows)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK(BM_CharactersDrawnJaggedEdges)
+BENCHMARK(BM_CharactersDrawnSmoothEdges)
     ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

@@ -157,10 +157,12 @@ constexpr csOptionRow kOptions[] = {
     {"--mode", "WxH", "window size (default 1024x768)", nullptr, ApplyMode},
     {"--fullscreen", nullptr, "start full screen (F11 or Alt+Return toggles)", nullptr,
      ApplyFullscreen},
-    {"--smooth-edges", nullptr, "smooth jagged edges (the default)", nullptr, ApplySmoothEdges},
-    {"--no-smooth-edges", nullptr, "leave edges jagged",
-     "Edges are smoothed by one more pass over the whole picture, a few per cent of a frame "
-     "even on a computer without a graphics card.",
+    {"--smooth-edges", nullptr, "smooth jagged edges, also without a graphics card",
+     "One more pass over the whole picture: cheap on a graphics card, where edges are smoothed "
+     "by default, but on a computer without one (OpenGL drawn by the processor) it costs a "
+     "fifth to a half of a frame, so there edges are smoothed only with this option.",
+     ApplySmoothEdges},
+    {"--no-smooth-edges", nullptr, "leave edges jagged, also with a graphics card", nullptr,
      ApplySharpEdges},
     {"--data-dir", "DIR", "the game's data folder",
      "By default the data is looked for in ../share/kelvox beside the program, then in "

@@ -1,3 +1,5 @@
+#include <epoxy/gl.h>
+
 #include <string>
 
 #include "engine/api/clock.h"
@@ -32,7 +34,9 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent,
       csReport(reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", error.c_str());
       return false;
     }
-    if (!options.smoothEdges) csSceneRenderer::SetSmoothEdges(false);
+    smoothing = options.smoothEdges;
+    if (smoothing != csEdgeSmoothing::Auto)
+      csSceneRenderer::SetSmoothEdges(smoothing == csEdgeSmoothing::On);
     canvas.AttachNew(csPtr<csGLCanvas>(new csGLCanvas(reg, options)));
     if (reg && !reg->Register(canvas, kCanvasTag))
       csReport(reg, CS_REPORTER_SEVERITY_WARNING, kMsgId, "a canvas is already registered");
@@ -49,6 +53,9 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent,
       csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", error.c_str());
       return false;
     }
+    if (smoothing == csEdgeSmoothing::Auto && canvas->HasContext())
+      csSceneRenderer::SetSmoothEdges(
+          !csIsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     return true;
   }
 
@@ -98,6 +105,7 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent,
   }
 
   csSceneRenderer scene;
+  csEdgeSmoothing smoothing = csEdgeSmoothing::Auto;
   csWeakRef<iVirtualClock> clock;
   bool sceneErrorShown = false;
   csWeakRef<iObjectRegistry> registry;

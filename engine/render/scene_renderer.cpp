@@ -23,7 +23,7 @@ constexpr float kBlobReachUp = 0.6f;     // none on surfaces this far above the 
 constexpr float kShadowMapAhead = csBlobShadowMap::kSpan / 2 - 8.0f;
 
 bool blobShadows = true;
-bool smoothEdges = true;
+bool smoothEdges = false;
 bool particleLayerOn = true;
 bool detailTextures = true;
 

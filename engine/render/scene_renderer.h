@@ -54,9 +54,10 @@ class csSceneRenderer {
   // benchmarks weigh their cost.
   static void SetBlobShadows(bool on);
   // Whether jagged edges are smoothed: the scene is drawn off screen and
-  // copied to the window through an edge-smoothing pass, a few per cent of
-  // a frame even on a software rasteriser. On by default; a renderer
-  // plug-in started with --no-smooth-edges turns it off.
+  // copied to the window through an edge-smoothing pass. The renderer
+  // plug-in turns it on when it opens on a graphics card (on a software
+  // rasteriser the pass costs a fifth to a half of the frame) or when told
+  // to (--smooth-edges, --no-smooth-edges).
   static void SetSmoothEdges(bool on);
   // Whether a frame whose particles cover much of the screen draws them at
   // half the resolution (particle_layer.h; the default). Tests compare the

@@ -65,6 +65,17 @@ bool csReadVideoOptions(const iCommandLineParser* cmdline, csVideoOptions& out,
     error = "--smooth-edges and --no-smooth-edges cannot be used together";
     return false;
   }
-  out.smoothEdges = !sharp;
+  out.smoothEdges = smooth  ? csEdgeSmoothing::On
+                    : sharp ? csEdgeSmoothing::Off
+                            : csEdgeSmoothing::Auto;
   return true;
+}
+
+bool csIsSoftwareRenderer(const char* glRenderer) {
+  if (!glRenderer) return true;
+  // Mesa's processor rasterisers; "LLVM" alone also appears in the names of
+  // graphics cards whose shaders LLVM compiles.
+  for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(glRenderer, name)) return true;
+  return false;
 }

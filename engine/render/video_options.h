@@ -8,12 +8,15 @@ struct iCommandLineParser;
 
 enum class csVideoDriver { OpenGL, Offscreen, Null };
 
+// Auto: smoothed on a graphics card, not where the processor draws.
+enum class csEdgeSmoothing { Auto, On, Off };
+
 struct csVideoOptions {
   csVideoDriver driver = csVideoDriver::OpenGL;
   int width = 1024;
   int height = 768;
   bool fullscreen = false;
-  bool smoothEdges = true;
+  csEdgeSmoothing smoothEdges = csEdgeSmoothing::Auto;
 };
 
 // Reads --video, --mode, --fullscreen, --smooth-edges and --no-smooth-edges; a missing parser
@@ -21,3 +24,7 @@ struct csVideoOptions {
 bool csReadVideoOptions(const iCommandLineParser* cmdline, csVideoOptions& out, std::string& error);
 
 const char* csVideoDriverName(csVideoDriver driver);
+
+// Whether OpenGL's renderer string (GL_RENDERER; null when unknown) names a
+// rasteriser that runs on the processor, where every pixel costs.
+bool csIsSoftwareRenderer(const char* glRenderer);

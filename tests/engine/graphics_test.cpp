@@ -39,18 +39,36 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--mode=1x16384", "--video=offscreen"}, "offscreen", 1, 16384},
                       OptionCase{{"--video=opengl", "--fullscreen"}, "opengl", 1024, 768}));
 
-TEST(RendererOptions, EdgesAreSmoothedUnlessToldNot) {
+TEST(RendererOptions, EdgesAreSmoothedByDefaultOnlyOnAGraphicsCard) {
+  const struct {
+    const char* renderer;
+    bool software;
+  } kRenderers[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"SWR (LLVM 11.0.1, 256 bits)", true},
+      {nullptr, true},  // unknown: the cheap choice
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+  };
+  for (const auto& r : kRenderers)
+    EXPECT_EQ(csIsSoftwareRenderer(r.renderer), r.software) << (r.renderer ? r.renderer : "null");
+
   const struct {
     std::vector<std::string> args;
-    bool smooth;
-  } kOptions[] = {{{}, true}, {{"--smooth-edges"}, true}, {{"--no-smooth-edges"}, false}};
+    csEdgeSmoothing smoothing;
+  } kOptions[] = {{{}, csEdgeSmoothing::Auto},
+                  {{"--smooth-edges"}, csEdgeSmoothing::On},
+                  {{"--no-smooth-edges"}, csEdgeSmoothing::Off}};
   for (const auto& o : kOptions) {
     GraphicsEnv env(o.args);
     csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(env.reg));
     csVideoOptions options;
     std::string error;
     ASSERT_TRUE(csReadVideoOptions(cmdline, options, error)) << error;
-    EXPECT_EQ(options.smoothEdges, o.smooth) << o.args.size();
+    EXPECT_EQ(options.smoothEdges, o.smoothing) << o.args.size();
   }
   GraphicsEnv both({"--smooth-edges", "--no-smooth-edges"});
   EXPECT_FALSE(both.LoadRenderer().IsValid());

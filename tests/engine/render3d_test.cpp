@@ -342,10 +342,10 @@ TEST_F(Render3DTest, SmoothingBlendsOnlyAtEdgesWithinTheColoursAround) {
   // at slants, where sharp edges show steps.
   csRef<iMeshWrapper> box = AddBox(csVector3(2, 4, -8), 1.5f, csColor4(0.05f, 0.05f, 0.05f));
   camera->LookAt(csVector3(1.2f, 3.6f, -8));
-  csSceneRenderer::SetSmoothEdges(false);
   Frame sharp = window.Draw();
-  csSceneRenderer::SetSmoothEdges(true);  // the default
+  csSceneRenderer::SetSmoothEdges(true);
   Frame smooth = window.Draw();
+  csSceneRenderer::SetSmoothEdges(false);
 
   int changed = 0, invented = 0;
   for (int y = 1; y + 1 < kH; ++y)
