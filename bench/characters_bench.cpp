@@ -300,13 +300,15 @@ struct Cost {
 Cost emptyLevel, plainFight;
 
 // `others` characters (none at all below 0), the camera placed for
-// `viewOf` of them.
-Cost MeasureDrawn(benchmark::State& state, int others, int viewOf) {
+// `viewOf` of them, edges smoothed or not. (The renderer chooses for itself
+// when it opens, so the choice is set after.)
+Cost MeasureDrawn(benchmark::State& state, int others, int viewOf, bool smoothEdges = false) {
   CharacterWorld world(true);
   if (!world.Drawable()) {
     state.SkipWithError("no off-screen OpenGL context");
     return {};
   }
+  csSceneRenderer::SetSmoothEdges(smoothEdges);
   if (others >= 0 && !world.Populate(others)) {
     state.SkipWithError("the characters could not be built");
     return {};
@@ -380,9 +382,7 @@ void BM_CharactersDrawnNoShadows(benchmark::State& state) {
 
 // The same with smoothed edges, to weigh the pass.
 void BM_CharactersDrawnSmoothEdges(benchmark::State& state) {
-  csSceneRenderer::SetSmoothEdges(true);
-  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
-  csSceneRenderer::SetSmoothEdges(false);
+  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters, true);
   CompareWithEmptyLevel(state, cost);
 }
 
