@@ -6,6 +6,8 @@
 namespace {
 
 constexpr float kDarkness = 0.6f;  // of the light taken under the middle
+// The square's middle lies this far ahead of the eye.
+constexpr float kAhead = csBlobShadowMap::kSpan / 2 - 8.0f;
 // Texels round each disc that carry the feet's height but no shadow, so a
 // surface read between texels at the rim still finds the height.
 constexpr float kRimTexels = 2.0f;
@@ -90,9 +92,13 @@ bool csBlobShadowMap::Ensure(std::string& error) {
   return true;
 }
 
-bool csBlobShadowMap::Update(const std::vector<glm::vec4>& casters, float x, float z,
-                             std::string& error) {
+bool csBlobShadowMap::Update(const std::vector<glm::vec4>& casters, const csVector3& eye,
+                             const csVector3& forward, std::string& error) {
   if (!Ensure(error)) return false;
+  csVector3 ahead(forward.x, 0, forward.z);
+  const float flat = ahead.Norm();
+  ahead = flat > 1e-3f ? ahead * (kAhead / flat) : csVector3();
+  const float x = eye.x + ahead.x, z = eye.z + ahead.z;
   // The square moves a whole texel at a time, so still shadows stay still.
   const float texel = kSpan / kTexels;
   const float originX = std::floor((x - kSpan / 2) / texel) * texel;

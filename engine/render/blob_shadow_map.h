@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/math.h"
 #include "engine/render/gl_program.h"
 
 class csBlobShadowMap {
@@ -26,10 +27,11 @@ class csBlobShadowMap {
   static constexpr int kTexels = 512;
 
   // Draws the discs of `casters` (centre x, z, radius, feet height each)
-  // into the map of the square centred near (x, z). Leaves the draw
-  // framebuffer unbound and the viewport changed. False with `error` when
-  // the map cannot be made.
-  bool Update(const std::vector<glm::vec4>& casters, float x, float z, std::string& error);
+  // into the map of the square ahead of an eye at `eye` looking along
+  // `forward`, where the view is. Leaves the draw framebuffer unbound and the
+  // viewport changed. False with `error` when the map cannot be made.
+  bool Update(const std::vector<glm::vec4>& casters, const csVector3& eye, const csVector3& forward,
+              std::string& error);
   // The map, and how a world point's (x, z) becomes its texture coordinate:
   // (xz - mapping.xy) * mapping.z.
   GLuint Texture() const { return color; }

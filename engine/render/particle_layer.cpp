@@ -46,16 +46,22 @@ bool csParticleLayer::Begin(GLuint sceneFbo, int x, int y, int w, int h, float c
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     return false;
   }
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  // Whether this driver copies the scene's depth is learnt at the first
+  // copy; later frames do not ask again.
+  if (!depthCopyWorks)
+    while (glGetError() != GL_NO_ERROR) {
+    }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, current->fbo);
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(x, y, x + w, y + h, 0, 0, layerW, layerH, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-  if (glGetError() != GL_NO_ERROR) {
-    depthCopyFails = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    return false;
+  if (!depthCopyWorks) {
+    if (glGetError() != GL_NO_ERROR) {
+      depthCopyFails = true;
+      glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+      return false;
+    }
+    depthCopyWorks = true;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, current->fbo);
   glViewport(0, 0, layerW, layerH);
@@ -63,22 +69,6 @@ bool csParticleLayer::Begin(GLuint sceneFbo, int x, int y, int w, int h, float c
   glClearColor(0, 0, 0, 1);  // nothing added, all of the scene shows
   glClear(GL_COLOR_BUFFER_BIT);
   return true;
-}
-
-void csParticleLayer::SetBlend(csBlendMode mode) {
-  switch (mode) {
-    case csBlendMode::Opaque:
-      glDisable(GL_BLEND);
-      break;
-    case csBlendMode::Alpha:
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
-      break;
-    case csBlendMode::Additive:
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-      break;
-  }
 }
 
 bool csParticleLayer::Compose(GLuint sceneFbo, int x, int y, int w, int h, std::string& error) {
@@ -115,5 +105,5 @@ void csParticleLayer::Release() {
   program.Destroy();
   if (vao) glDeleteVertexArrays(1, &vao);
   vao = 0;
-  programFailed = depthCopyFails = false;
+  programFailed = depthCopyFails = depthCopyWorks = false;
 }

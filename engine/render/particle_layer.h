@@ -45,8 +45,6 @@ class csParticleLayer {
   // be made or the depth not copied; the particles are drawn at full size
   // then.
   bool Begin(GLuint sceneFbo, int x, int y, int w, int h, float cover);
-  // Sets the blending of one piece drawn into the layer.
-  static void SetBlend(csBlendMode mode);
   // Lays the layer over the rectangle (x, y, w, h) of `sceneFbo`, which is
   // bound afterwards with that viewport.
   bool Compose(GLuint sceneFbo, int x, int y, int w, int h, std::string& error);
@@ -62,4 +60,5 @@ class csParticleLayer {
   csRenderTarget* current = nullptr;
   bool programFailed = false;
   bool depthCopyFails = false;  // this driver will not copy the scene's depth
+  bool depthCopyWorks = false;  // it has copied it once
 };

@@ -19,8 +19,6 @@ constexpr float kMinBlobRadius = 0.35f;
 constexpr float kMaxBlobRadius = 2.0f;
 constexpr float kBlobFadeHeight = 3.0f;  // gone when the feet are this high above
 constexpr float kBlobReachUp = 0.6f;     // none on surfaces this far above the feet
-// The shadow map's square lies this far ahead of the eye, where the view is.
-constexpr float kShadowMapAhead = csBlobShadowMap::kSpan / 2 - 8.0f;
 
 bool blobShadows = true;
 bool smoothEdges = false;
@@ -30,20 +28,16 @@ bool detailTextures = true;
 glm::vec3 Vec(const csColor& c) { return {c.red, c.green, c.blue}; }
 glm::vec3 Vec(const csVector3& v) { return {v.x, v.y, v.z}; }
 
-void SetBlend(csBlendMode mode) {
-  switch (mode) {
-    case csBlendMode::Opaque:
-      glDisable(GL_BLEND);
-      break;
-    case csBlendMode::Alpha:
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      break;
-    case csBlendMode::Additive:
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-      break;
+// `toLayer`: into the particle layer, whose alpha keeps how much of the
+// scene still shows through (each piece takes its share away).
+void SetBlend(csBlendMode mode, bool toLayer) {
+  if (mode == csBlendMode::Opaque) {
+    glDisable(GL_BLEND);
+    return;
   }
+  glEnable(GL_BLEND);
+  const GLenum dst = mode == csBlendMode::Alpha ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE;
+  glBlendFuncSeparate(GL_SRC_ALPHA, dst, toLayer ? GL_ZERO : GL_SRC_ALPHA, dst);
 }
 
 }  // namespace
@@ -136,11 +130,7 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   // The characters' shadows are drawn into their map before the scene
   // target is bound.
   if (frameHasShadows) {
-    csVector3 ahead(frameForward.x, 0, frameForward.z);
-    const float flat = ahead.Norm();
-    ahead = flat > 1e-3f ? ahead * (kShadowMapAhead / flat) : csVector3();
-    if (!shadowMap.Update(blobCasters, frameEye.x + ahead.x, frameEye.z + ahead.z, error))
-      return false;
+    if (!shadowMap.Update(blobCasters, frameEye, frameForward, error)) return false;
     glActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
     glBindTexture(GL_TEXTURE_2D, shadowMap.Texture());
   }
@@ -471,10 +461,7 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, bool toLayer
       glDisable(GL_CULL_FACE);
     else
       glEnable(GL_CULL_FACE);
-    if (toLayer)
-      csParticleLayer::SetBlend(mat.blend);
-    else
-      SetBlend(mat.blend);
+    SetBlend(mat.blend, toLayer);
     glBindVertexArray(item.piece->vao);
     glDrawElements(GL_TRIANGLES, item.piece->indexCount, GL_UNSIGNED_INT, nullptr);
   }
