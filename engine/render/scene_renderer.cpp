@@ -9,7 +9,6 @@ namespace {
 
 constexpr GLint kTextureUnit = 0;
 constexpr GLint kDetailUnit = 1;
-constexpr GLint kShadowMapUnit = 2;
 constexpr const char* kGLSLVersion = "#version 330 core\n";
 
 // Characters' round shadows.
@@ -17,8 +16,7 @@ constexpr size_t kMaxBlobCasters = 24;     // the nearest to the eye cast them
 constexpr float kBlobRadiusShare = 0.45f;  // of the character's widest side
 constexpr float kMinBlobRadius = 0.35f;
 constexpr float kMaxBlobRadius = 2.0f;
-constexpr float kBlobFadeHeight = 3.0f;  // gone when the feet are this high above
-constexpr float kBlobReachUp = 0.6f;     // none on surfaces this far above the feet
+constexpr float kNoFog = 1.0e30f;  // a fog start beyond any view
 
 bool blobShadows = true;
 bool smoothEdges = false;
@@ -64,9 +62,6 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   if (features & kSpecular) prelude += "#define SPECULAR\n";
   if (features & kVertexLit) prelude += "#define VERTEX_LIT\n";
   if (features & kBillboard) prelude += "#define BILLBOARD\n";
-  if (features & kBlobShadow)
-    prelude += "#define BLOB_SHADOW\n#define BLOB_FADE_HEIGHT " + std::to_string(kBlobFadeHeight) +
-               "\n#define BLOB_REACH_UP " + std::to_string(kBlobReachUp) + "\n";
   if (unsigned skin = features & kSkinMask) {
     const int bones = skin == kSkinOne ? 1 : skin == kSkinTwo ? 2 : 4;
     prelude += "#define SKINNED\n#define MAX_BONES " + std::to_string(kMaxSkinBones) +
@@ -82,7 +77,7 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   p.u = {u("uModel"),     u("uViewProj"), u("uTexture"),    u("uDetail"),   u("uDetailTiling"),
          u("uBaseColor"), u("uSpecular"), u("uEye"),        u("uAmbient"),  u("uSunDir"),
          u("uSunColor"),  u("uLightPos"), u("uLightColor"), u("uFogColor"), u("uFogRange"),
-         u("uViewRight"), u("uViewUp"),   u("uBones"),      u("uBlobMap"),  u("uBlobMapping")};
+         u("uViewRight"), u("uViewUp"),   u("uBones")};
   p.frameSet = 0;
   return &p;
 }
@@ -95,7 +90,7 @@ void csSceneRenderer::Release() {
   sky.Release();
   edges.Release();
   particleLayer.Release();
-  shadowMap.Release();
+  shadows.Release();
   glReady = false;
   glFailed = false;
 }
@@ -126,14 +121,6 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   frameForward = eyeTransform.GetThis2Other() * csVector3(0, 0, -1);
   frameSector = sector;
   Collect(sector, csFrustum(frameViewProj), frameEye, now);
-
-  // The characters' shadows are drawn into their map before the scene
-  // target is bound.
-  if (frameHasShadows) {
-    if (!shadowMap.Update(blobCasters, frameEye, frameForward, error)) return false;
-    glActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowMap.Texture());
-  }
 
   // Scaled or smoothed drawing goes to an off-screen target first; without
   // one straight to the window.
@@ -187,6 +174,24 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
     return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.variant < b.variant;
   });
   bool ok = DrawItems(opaque, false, error);
+  if (ok && !blobCasters.empty()) {
+    const csFog& fog = sector->GetFog();
+    csBlobShadowDecals::View view{offScreen ? target.fbo : 0,
+                                  offScreen ? 0 : viewport.xmin,
+                                  offScreen ? 0 : glY,
+                                  drawW,
+                                  drawH,
+                                  frameViewProj,
+                                  Vec(frameEye),
+                                  fog.enabled
+                                      ? glm::vec2(fog.start, std::max(fog.end, fog.start + 1e-3f))
+                                      : glm::vec2(kNoFog, 2 * kNoFog)};
+    ok = shadows.Draw(blobCasters, view, error);
+    if (!offScreen) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(viewport.xmin, glY, w, h);
+    }
+  }
   if (ok && skySettings.enabled) {
     glm::mat4 rotation = csViewMatrix(eyeTransform);
     rotation[3] = glm::vec4(0, 0, 0, 1);
@@ -248,7 +253,6 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
   blended.clear();
   meshLights.clear();
   frameParticleCover = 0;
-  frameHasShadows = false;
   GatherBlobCasters(sector, eye);
   const unsigned fog = sector->GetFog().enabled ? unsigned{kFog} : 0u;
   for (size_t i = 0, n = sector->GetMeshCount(); i < n; ++i) {
@@ -301,11 +305,7 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
         }
       }
       DrawItem item{mesh, &piece, &mat, pieceBox.SquaredDistance(eye), variant, lights};
-      if (receivesBlobs && !mat.unlit && !piece.billboards && mat.blend == csBlendMode::Opaque &&
-          ShadowFallsOn(pieceBox)) {
-        item.variant |= kBlobShadow;
-        frameHasShadows = true;
-      }
+      item.receivesShadows = receivesBlobs && !mat.unlit && !piece.billboards;
       (mat.blend == csBlendMode::Opaque ? opaque : blended).push_back(item);
     }
   }
@@ -341,17 +341,6 @@ void csSceneRenderer::GatherBlobCasters(iSector* sector, const csVector3& eye) {
                      nearer);
     blobCasters.resize(kMaxBlobCasters);
   }
-}
-
-bool csSceneRenderer::ShadowFallsOn(const csBox3& box) const {
-  for (const glm::vec4& b : blobCasters) {
-    if (b.x + b.z < box.Min().x || b.x - b.z > box.Max().x || b.y + b.z < box.Min().z ||
-        b.y - b.z > box.Max().z)
-      continue;
-    if (b.w - kBlobFadeHeight > box.Max().y || b.w + kBlobReachUp < box.Min().y) continue;
-    return true;
-  }
-  return false;
 }
 
 void csSceneRenderer::PickLights(iSector* sector, const csBox3& worldBox, LightSet& out) {
@@ -412,9 +401,6 @@ void csSceneRenderer::SetSectorUniforms(SurfaceProgram& p) {
   glUniform1i(u.detail, kDetailUnit);
   glUniform3f(u.viewRight, frameRight.x, frameRight.y, frameRight.z);
   glUniform3f(u.viewUp, frameUp.x, frameUp.y, frameUp.z);
-  glUniform1i(u.blobMap, kShadowMapUnit);
-  const glm::vec3 mapping = shadowMap.Mapping();
-  glUniform3f(u.blobMapping, mapping.x, mapping.y, mapping.z);
   p.frameSet = frame;
 }
 
@@ -425,7 +411,22 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, bool toLayer
   SurfaceProgram* program = nullptr;
   unsigned variant = kVariants;
   iMeshWrapper* current = nullptr;
+  // While characters cast shadows, the opaque pieces that take none mark
+  // their pixels in the stencil.
+  const bool markNonReceivers = &items == &opaque && !blobCasters.empty();
+  bool marking = false;
+  if (markNonReceivers) {
+    glStencilFunc(GL_ALWAYS, csBlobShadowDecals::kNoShadowStencil, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  }
   for (const DrawItem& item : items) {
+    if (markNonReceivers && item.receivesShadows == marking) {
+      marking = !marking;
+      if (marking)
+        glEnable(GL_STENCIL_TEST);
+      else
+        glDisable(GL_STENCIL_TEST);
+    }
     if (item.variant != variant) {
       variant = item.variant;
       program = Variant(variant, error);
@@ -465,5 +466,6 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, bool toLayer
     glBindVertexArray(item.piece->vao);
     glDrawElements(GL_TRIANGLES, item.piece->indexCount, GL_UNSIGNED_INT, nullptr);
   }
+  if (marking) glDisable(GL_STENCIL_TEST);
   return true;
 }

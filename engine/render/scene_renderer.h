@@ -15,7 +15,7 @@
 #include "engine/api/graphics.h"
 #include "engine/api/view.h"
 #include "engine/render/billboard_order.h"
-#include "engine/render/blob_shadow_map.h"
+#include "engine/render/blob_shadow_decals.h"
 #include "engine/render/edge_smoother.h"
 #include "engine/render/frustum.h"
 #include "engine/render/gl_program.h"
@@ -83,17 +83,15 @@ class csSceneRenderer {
     kSkinTwo = 128,
     kSkinFour = 192,
     kSkinMask = 192,
-    kBlobShadow = 256,
-    kLightShift = 9,
+    kLightShift = 8,
     kVariants = (kMaxPointLightsPerMesh + 1) << kLightShift
   };
 
   struct SurfaceUniforms {
     GLint model, viewProj, texture, detail, detailTiling, baseColor, specular, eye, ambient, sunDir,
         sunColor, lightPos, lightColor, fogColor, fogRange;
-    GLint viewRight, viewUp;     // billboards
-    GLint bones;                 // skinned meshes
-    GLint blobMap, blobMapping;  // shadows of characters
+    GLint viewRight, viewUp;  // billboards
+    GLint bones;              // skinned meshes
   };
   struct SurfaceProgram {
     csGLProgram program;
@@ -116,6 +114,7 @@ class csSceneRenderer {
     int lights;                    // index into meshLights
     const float* bones = nullptr;  // the mesh's bone palette when skinned
     int boneCount = 0;
+    bool receivesShadows = false;  // characters' round shadows fall on it
   };
 
   bool EnsureGL(std::string& error);
@@ -128,8 +127,6 @@ class csSceneRenderer {
   void PickLights(iSector* sector, const csBox3& worldBox, LightSet& out);
   // The characters that cast round shadows this frame, nearest the eye.
   void GatherBlobCasters(iSector* sector, const csVector3& eye);
-  // Whether a character's shadow may fall on `box`.
-  bool ShadowFallsOn(const csBox3& box) const;
   void SetSectorUniforms(SurfaceProgram& p);
   // `toLayer`: into the particle layer, which keeps coverage apart.
   bool DrawItems(const std::vector<DrawItem>& items, bool toLayer, std::string& error);
@@ -142,7 +139,7 @@ class csSceneRenderer {
   csSkyRenderer sky;
   csEdgeSmoother edges;
   csParticleLayer particleLayer;
-  csBlobShadowMap shadowMap;
+  csBlobShadowDecals shadows;
   csRenderTarget target;  // of scaled or smoothed drawing
   bool glReady = false;
   bool glFailed = false;
@@ -159,9 +156,7 @@ class csSceneRenderer {
   iSector* frameSector = nullptr;
   glm::mat4 frameViewProj{1.0f};
   float frameScaleX = 1, frameScaleY = 1, frameNear = 0;  // the projection's
-  float frameParticleCover = 0;
-  bool frameHasShadows = false;  // some piece receives characters' shadows  // screens the blended
-                                 // billboards cover, summed
+  float frameParticleCover = 0;  // screens the blended billboards cover, summed
   csVector3 frameEye;
   csVector3 frameRight, frameUp, frameForward;  // the view's axes in the world
 };

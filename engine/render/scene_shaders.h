@@ -17,8 +17,6 @@ inline constexpr int kMaxSkinBones = 64;
 // BILLBOARD turns particle quads to face the eye (csRenderMesh::billboards).
 // SKINNED poses a bind-pose vertex by its first SKIN_BONES bones (one, two or
 // four) from a palette of MAX_BONES 3x4 matrices, set per mesh.
-// BLOB_SHADOW darkens the piece under the characters standing near it
-// (blob_shadow_map.h), so they stand on the ground instead of floating.
 
 // Light and fog, shared by both stages (after the #defines, before each
 // stage's source): per pixel the fragment stage calls them, VERTEX_LIT the
@@ -92,7 +90,7 @@ out float vFog;
 #else
 out vec3 vNormal;
 #endif
-#if !defined(VERTEX_LIT) || defined(BLOB_SHADOW)
+#ifndef VERTEX_LIT
 out vec3 vWorld;
 #endif
 void main() {
@@ -130,7 +128,7 @@ void main() {
 #else
   vNormal = normal;
 #endif
-#if !defined(VERTEX_LIT) || defined(BLOB_SHADOW)
+#ifndef VERTEX_LIT
   vWorld = world.xyz;
 #endif
   gl_Position = uViewProj * world;
@@ -147,7 +145,7 @@ in float vFog;
 #else
 in vec3 vNormal;
 #endif
-#if !defined(VERTEX_LIT) || defined(BLOB_SHADOW)
+#ifndef VERTEX_LIT
 in vec3 vWorld;
 #endif
 uniform sampler2D uTexture;
@@ -157,19 +155,6 @@ uniform vec4 uBaseColor;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 
-#ifdef BLOB_SHADOW
-uniform sampler2D uBlobMap;
-uniform vec3 uBlobMapping;  // the map's corner x and z, 1 / its side
-// What the light is multiplied by under the characters: the map's shadow,
-// fading as the feet rise above the surface, and none on surfaces well
-// above the feet.
-float BlobShade(vec3 world) {
-  vec4 s = texture(uBlobMap, (world.xz - uBlobMapping.xy) * uBlobMapping.z);
-  float rise = s.a - world.y;
-  float fade = clamp(1.0 - rise / BLOB_FADE_HEIGHT, 0.0, 1.0) * step(-BLOB_REACH_UP, rise);
-  return mix(1.0, s.r, fade);
-}
-#endif
 
 void main() {
   vec4 albedo = texture(uTexture, vUV) * uBaseColor * vColor;
@@ -189,9 +174,6 @@ void main() {
   vec3 light = SurfaceLight(n, vWorld, highlight);
 #endif
   vec3 color = albedo.rgb * light + uSunColor * highlight;
-#endif
-#ifdef BLOB_SHADOW
-  color *= BlobShade(vWorld);
 #endif
 #ifdef FOG
 #if defined(BILLBOARD)

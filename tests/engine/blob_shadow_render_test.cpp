@@ -14,13 +14,16 @@ constexpr int kW = 160, kH = 120;
 const csColor4 kGrey(0.6f, 0.6f, 0.6f, 1.0f);
 
 // Skinned as far as the renderer can tell, with an empty pose: nothing of
-// it is drawn, but it stands where a character would.
+// it is drawn (unless it is given a body), but it stands where a character
+// would.
 class ShadowCaster : public scfImplementation<ShadowCaster, iSkinnedMeshObject> {
  public:
+  ShadowCaster() = default;
+  explicit ShadowCaster(csRenderMesh body) { surfaces.push_back(std::move(body)); }
   csBox3 GetObjectBoundingBox() override {
     return csBox3(csVector3(-0.6f, 0, -0.6f), csVector3(0.6f, 1.8f, 0.6f));
   }
-  const std::vector<csRenderMesh>& GetRenderMeshes() override { return none; }
+  const std::vector<csRenderMesh>& GetRenderMeshes() override { return surfaces; }
   uint32_t GetGeometryVersion() const override { return 1; }
   void NextFrame(csTicks, iMovable*) override {}
   iSkinnedGeometry* GetSkinnedGeometry() override { return nullptr; }
@@ -28,7 +31,7 @@ class ShadowCaster : public scfImplementation<ShadowCaster, iSkinnedMeshObject> 
   const float* GetBonePalette() override { return nullptr; }
 
  private:
-  std::vector<csRenderMesh> none;
+  std::vector<csRenderMesh> surfaces;
 };
 
 struct ShadowRow {
@@ -108,6 +111,28 @@ TEST_F(BlobShadowTest, SixteenCharactersInAFightEachCastTheirs) {
   const int px = static_cast<int>(x), py = static_cast<int>(y);
   EXPECT_NEAR(shaded.Mean(px - 1, py - 1, px + 2, py + 2).Sum(),
               bare.Mean(px - 1, py - 1, px + 2, py + 2).Sum(), 6);
+}
+
+// A character's own surfaces near its feet take none of its shadow, where
+// the same surface as part of the ground would.
+TEST_F(BlobShadowTest, ACharacterDoesNotDarkenItself) {
+  const float bodyHeight = 0.3f;  // within the shadow's reach above the feet
+  csRef<iMeshWrapper> slab(window.engine->CreateMeshWrapper(
+      MakeStatic(window.engine, {MakeGroundMesh(0.5f, bodyHeight, kGrey)}), "slab", sector,
+      csVector3(0, 0, 0)));
+  const int lit = Middle();
+  csRef<iMeshWrapper> caster(
+      window.engine->CreateMeshWrapper(csRef<iMeshObject>(csPtr<iMeshObject>(new ShadowCaster())),
+                                       "caster", sector, csVector3(0, 0, 0)));
+  EXPECT_LT(Middle(), lit * 3 / 4) << "a slab of ground under the caster is shaded";
+  window.engine->RemoveMesh(slab);
+  window.engine->RemoveMesh(caster);
+
+  csRef<iMeshWrapper> body(window.engine->CreateMeshWrapper(
+      csRef<iMeshObject>(
+          csPtr<iMeshObject>(new ShadowCaster(MakeGroundMesh(0.5f, bodyHeight, kGrey)))),
+      "caster with a body", sector, csVector3(0, 0, 0)));
+  EXPECT_NEAR(Middle(), lit, 6) << "the caster's own body is shaded";
 }
 
 INSTANTIATE_TEST_SUITE_P(
