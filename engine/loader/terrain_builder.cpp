@@ -116,6 +116,8 @@ csRenderMesh BuildChunk(const csHeightField& f, const csTerrainShape& s, int cx,
       chunk.indices.insert(chunk.indices.end(), {a, b, c, c, b, d});
     }
   }
+  const float startZ = SamplePoint(f, s, cx, cz).z;
+  chunk.rows = {pz, px * 6, startZ, SamplePoint(f, s, cx, cz + step).z - startZ};
   return chunk;
 }
 

@@ -177,6 +177,7 @@ void csMeshCache::Upload(csGpuMesh& gpu, const std::vector<csRenderMesh>& source
     piece.lodCentre = src.lodCentre;
     piece.lightPerVertex = src.lightPerVertex;
     piece.billboards = src.billboards;
+    piece.rows = src.rows;
     piece.box.StartBoundingBox();
     for (const csRenderVertex& v : src.vertices) piece.box.AddBoundingVertex(v.position);
   }

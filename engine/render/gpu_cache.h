@@ -23,6 +23,7 @@ struct csGpuPiece {
   csVector3 lodCentre;
   bool lightPerVertex = false;
   bool billboards = false;
+  csGridRows rows;  // the source's grid, when it is one
   bool HasLod() const { return lodNear > 0 || lodFar < std::numeric_limits<float>::max(); }
 };
 

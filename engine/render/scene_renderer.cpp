@@ -175,18 +175,8 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   });
   bool ok = DrawItems(opaque, false, error);
   if (ok && !blobCasters.empty()) {
-    const csFog& fog = sector->GetFog();
-    csBlobShadowDecals::View view{offScreen ? target.fbo : 0,
-                                  offScreen ? 0 : viewport.xmin,
-                                  offScreen ? 0 : glY,
-                                  drawW,
-                                  drawH,
-                                  frameViewProj,
-                                  Vec(frameEye),
-                                  fog.enabled
-                                      ? glm::vec2(fog.start, std::max(fog.end, fog.start + 1e-3f))
-                                      : glm::vec2(kNoFog, 2 * kNoFog)};
-    ok = shadows.Draw(blobCasters, view, error);
+    ok = offScreen ? DrawShadows(0, 0, drawW, drawH, error)
+                   : DrawShadows(viewport.xmin, glY, w, h, error);
     if (!offScreen) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(viewport.xmin, glY, w, h);
@@ -233,6 +223,23 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   glViewport(0, 0, surfaceW, surfaceH);
   frameSector = nullptr;
   return ok;
+}
+
+bool csSceneRenderer::DrawShadows(int x, int y, int w, int h, std::string& error) {
+  const csFog& fog = frameSector->GetFog();
+  const glm::vec2 fogRange = fog.enabled
+                                 ? glm::vec2(fog.start, std::max(fog.end, fog.start + 1e-3f))
+                                 : glm::vec2(kNoFog, 2 * kNoFog);
+  if (!shadows.Begin({frameViewProj, Vec(frameEye), fogRange, x, y, w, h}, error)) return false;
+  for (const DrawItem& item : opaque) {
+    if (!item.receivesShadows || item.piece->rows.count == 0) continue;
+    const csReversibleTransform& t = item.mesh->GetMovable()->GetTransform();
+    const csBox3 box = csTransformBox(item.piece->box, t);
+    for (const glm::vec4& caster : blobCasters)
+      if (ShadowFallsOn(caster, box)) shadows.Shade(*item.piece, t, caster);
+  }
+  shadows.End();
+  return true;
 }
 
 bool csSceneRenderer::DrawBlended(GLuint fbo, int x, int y, int w, int h, std::string& error) {
@@ -343,6 +350,14 @@ void csSceneRenderer::GatherBlobCasters(iSector* sector, const csVector3& eye) {
   }
 }
 
+bool csSceneRenderer::ShadowFallsOn(const glm::vec4& caster, const csBox3& box) {
+  if (caster.x + caster.z < box.Min().x || caster.x - caster.z > box.Max().x ||
+      caster.y + caster.z < box.Min().z || caster.y - caster.z > box.Max().z)
+    return false;
+  return caster.w - csBlobShadows::kFadeHeight <= box.Max().y &&
+         caster.w + csBlobShadows::kReachUp >= box.Min().y;
+}
+
 void csSceneRenderer::PickLights(iSector* sector, const csBox3& worldBox, LightSet& out) {
   // The nearest few point lights that reach the mesh at all.
   struct Pick {
@@ -411,22 +426,7 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, bool toLayer
   SurfaceProgram* program = nullptr;
   unsigned variant = kVariants;
   iMeshWrapper* current = nullptr;
-  // While characters cast shadows, the opaque pieces that take none mark
-  // their pixels in the stencil.
-  const bool markNonReceivers = &items == &opaque && !blobCasters.empty();
-  bool marking = false;
-  if (markNonReceivers) {
-    glStencilFunc(GL_ALWAYS, csBlobShadowDecals::kNoShadowStencil, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  }
   for (const DrawItem& item : items) {
-    if (markNonReceivers && item.receivesShadows == marking) {
-      marking = !marking;
-      if (marking)
-        glEnable(GL_STENCIL_TEST);
-      else
-        glDisable(GL_STENCIL_TEST);
-    }
     if (item.variant != variant) {
       variant = item.variant;
       program = Variant(variant, error);
@@ -466,6 +466,5 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, bool toLayer
     glBindVertexArray(item.piece->vao);
     glDrawElements(GL_TRIANGLES, item.piece->indexCount, GL_UNSIGNED_INT, nullptr);
   }
-  if (marking) glDisable(GL_STENCIL_TEST);
   return true;
 }

@@ -15,7 +15,7 @@
 #include "engine/api/graphics.h"
 #include "engine/api/view.h"
 #include "engine/render/billboard_order.h"
-#include "engine/render/blob_shadow_decals.h"
+#include "engine/render/blob_shadows.h"
 #include "engine/render/edge_smoother.h"
 #include "engine/render/frustum.h"
 #include "engine/render/gl_program.h"
@@ -134,12 +134,18 @@ class csSceneRenderer {
   // cover enough of the screen, else straight onto the scene in `fbo`'s
   // rectangle (x, y, w, h).
   bool DrawBlended(GLuint fbo, int x, int y, int w, int h, std::string& error);
+  // The characters' shadows over the opaque ground just drawn, in the
+  // framebuffer's rectangle (x, y, w, h).
+  bool DrawShadows(int x, int y, int w, int h, std::string& error);
+  // Whether `caster`'s shadow (centre x, z, radius, feet height) may fall
+  // on `box`.
+  static bool ShadowFallsOn(const glm::vec4& caster, const csBox3& box);
 
   std::array<SurfaceProgram, kVariants> surfaces;
   csSkyRenderer sky;
   csEdgeSmoother edges;
   csParticleLayer particleLayer;
-  csBlobShadowDecals shadows;
+  csBlobShadows shadows;
   csRenderTarget target;  // of scaled or smoothed drawing
   bool glReady = false;
   bool glFailed = false;

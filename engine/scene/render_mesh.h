@@ -50,6 +50,16 @@ struct csRenderVertex {
 
 // A piece of a mesh drawn with one material: an indexed triangle list in
 // the mesh's own coordinates.
+// A grid laid out row by row along z (a terrain's): row k is the indices
+// [k * indicesPerRow, (k + 1) * indicesPerRow), lying between
+// z = startZ + k * depth and the next row, in the mesh's own coordinates.
+// Lets the renderer draw just the rows under something.
+struct csGridRows {
+  int count = 0;  // none: not a grid
+  int indicesPerRow = 0;
+  float startZ = 0, depth = 0;
+};
+
 struct csRenderMesh {
   std::vector<csRenderVertex> vertices;
   std::vector<uint32_t> indices;  // three per triangle, counter-clockwise = front
@@ -71,6 +81,8 @@ struct csRenderMesh {
   // offset along the view's right and up. The renderer turns the quads to
   // face the eye and, when they are alpha-blended, draws them back to front.
   bool billboards = false;
+  // Ground that characters' round shadows fall on.
+  csGridRows rows;
 };
 
 // Bones a vertex follows at most when the renderer poses it.

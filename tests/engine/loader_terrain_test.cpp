@@ -132,6 +132,31 @@ TEST(TerrainBuilder, CoarseSkirtsReachBelowTheFineEdge) {
   EXPECT_TRUE(outward);
 }
 
+// Every level's rows: the grid's triangles in order, row k lying between
+// the z its description gives (what shadows are drawn over).
+TEST(TerrainBuilder, RowsDescribeWhereEachRowsTrianglesLie) {
+  csHeightField f = Field(13, [](int x, int z) { return (x * 7 + z * 3) % 5 / 4.0f; });
+  csTerrainShape s = Shape(24, 3, 8);  // chunks of 8 and of the 4 cells left
+  s.lodDistances = {10};
+  std::vector<csRenderMesh> pieces;
+  csBuildTerrain(f, s, csRenderMaterial(), pieces);
+  ASSERT_FALSE(pieces.empty());
+  for (const csRenderMesh& p : pieces) {
+    const csGridRows& rows = p.rows;
+    ASSERT_GT(rows.count, 0);
+    ASSERT_GT(rows.depth, 0);
+    ASSERT_LE(static_cast<size_t>(rows.count) * rows.indicesPerRow, p.indices.size());
+    for (int k = 0; k < rows.count; ++k) {
+      const float z0 = rows.startZ + k * rows.depth, z1 = z0 + rows.depth;
+      for (int i = 0; i < rows.indicesPerRow; ++i) {
+        const float z = p.vertices[p.indices[k * rows.indicesPerRow + i]].position.z;
+        EXPECT_GE(z, z0 - kEps) << "row " << k;
+        EXPECT_LE(z, z1 + kEps) << "row " << k;
+      }
+    }
+  }
+}
+
 TEST(TerrainBuilder, OnlyFullDetailCollides) {
   csHeightField f = Field(9, [](int, int) { return 0.5f; });
   csTerrainShape s = Shape(8, 2, 8);
