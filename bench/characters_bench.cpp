@@ -221,6 +221,7 @@ class CharacterWorld {
       for (int i = 0; i < kCells; ++i)
         piece.indices.insert(piece.indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1),
                                                    at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+    piece.rows = {kCells, kCells * 6, -kHalf, step};  // a grid, as a level's terrain
     ground->AddRenderMesh(std::move(piece));
     csRef<iMeshWrapper> mesh(engine->CreateMeshWrapper(ground, "terrain", sector));
     region->Add(mesh);

@@ -13,6 +13,12 @@
 // touch sets off the big blast round the player, in front of the camera,
 // and hides the enemies near him; the worst frames a fight has.
 //
+// BM_FightFrameLookAgainstPlain changes the held fight's look every few
+// frames between the one the renderer chose and a plain one (no
+// characters' shadows, no detail texture on the ground, edges jagged), and
+// reports what the look costs against the plain (the medians' ratios);
+// BM_FightFrameSmoothedLookAgainstPlain the same with edges smoothed.
+//
 // KELVOX_BENCH_SHOT=file.png saves the last measured frame of the held
 // fight (and file.png.blasts.png of the other), to see that the fight is
 // what is measured.
@@ -31,6 +37,7 @@
 #include "bench/bench_frame.h"
 #include "bench/bench_process.h"
 #include "engine/app/framework_state.h"
+#include "engine/render/scene_renderer.h"
 #include "entity/api/pc/linmove.h"
 #include "entity/api/pc/mesh.h"
 #include "entity/api/pc/properties.h"
@@ -55,6 +62,34 @@ constexpr float kHoldBack = 3.5f;
 // Enemies stand on a fan in front of the player, in the camera's view.
 constexpr float kNearest = 5.0f, kFarthest = 22.0f, kFanHalfWidth = 0.45f;
 constexpr int kEmptyFrames = 200;
+
+// Frames the look stays the same in a fight that changes it; the first of
+// each span is not counted (it may set up what the look needs).
+constexpr unsigned long kLookSpan = 6;
+
+// What a fight is run for: held or with contact blasts; with the full look
+// all through, or changing between it and the plain one every few frames,
+// so that both are measured on the same machine at the same moments.
+struct FightKind {
+  bool held = true;
+  bool changingLooks = false;
+  bool smoothedLook = false;  // the full look with edges smoothed, whatever the renderer chose
+};
+
+// One measured frame: its time to the finished image, the process's CPU
+// time in it (all threads), and whether it had the plain look.
+struct FrameSample {
+  double wall = 0, cpu = 0;
+  bool plain = false;
+};
+
+// The look a player gets, or the plain one (no shadows, no detail texture
+// on the ground, edges left jagged).
+void SetLook(bool plain, bool smoothEdges) {
+  csSceneRenderer::SetBlobShadows(!plain);
+  csSceneRenderer::SetDetailTextures(!plain);
+  csSceneRenderer::SetSmoothEdges(!plain && smoothEdges);
+}
 
 struct FrameworkRegistry : csApplicationFramework {
   static iObjectRegistry* Get() { return object_reg; }
@@ -146,14 +181,18 @@ void KeepAlive() {
 }
 
 // In the child: runs the fight and writes the measured frame times to `fd`.
-void RunFight(int fd, bool held) {
+void RunFight(int fd, FightKind kind) {
+  const bool held = kind.held;
   using Clock = std::chrono::steady_clock;
   setenv("ALSOFT_DRIVERS", "null", 0);
   const unsigned long first = kPopulate + kSettleFrames, last = first + kMeasuredFrames;
   std::string script;
   if (const char* shot = std::getenv("KELVOX_BENCH_SHOT")) {
     script = (std::filesystem::temp_directory_path() / "kelvox_fight_frame_bench.txt").string();
-    std::ofstream(script) << last - 1 << " screenshot " << shot << (held ? "" : ".blasts.png")
+    std::ofstream(script) << last - 1 << " screenshot " << shot
+                          << (!held                ? ".blasts.png"
+                              : kind.changingLooks ? ".looks.png"
+                                                   : "")
                           << "\n";
   }
   std::vector<std::string> args = {
@@ -166,24 +205,40 @@ void RunFight(int fd, bool held) {
   if (!script.empty()) args.push_back("--script=" + script);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
-  std::vector<double> frames;
+  std::vector<FrameSample> frames;
   frames.reserve(kMeasuredFrames);
   Clock::time_point previous;
+  double previousCpu = 0;
   MainApp app;
   std::vector<Enemy> enemies;
+  bool fullSmoothing = false;
+  auto plainIn = [&](unsigned long frame) {
+    return kind.changingLooks && (frame - first) / kLookSpan % 2 == 1;
+  };
   csSetFrameHook([&](unsigned long frame) {
     if (frame == kAskForGame)
       celSendMessage(PhysicalLayer(), PhysicalLayer()->FindEntity("menu"), "enter_game", nullptr);
     if (frame < kPopulate) return;
-    if (frame == kPopulate) enemies = Populate();
+    if (frame == kPopulate) {
+      enemies = Populate();
+      // What the renderer chose for itself when it opened.
+      fullSmoothing = csSceneRenderer::SmoothEdges();
+    }
     if (held) HoldBack(enemies);
     KeepAlive();
     if (frame % kExplosionEvery == 0) Explode(frame);
     if (frame < first) return;
     glFinish();  // the previous frame's image is done
-    Clock::time_point now = Clock::now();
-    if (frame > first) frames.push_back(std::chrono::duration<double>(now - previous).count());
+    const Clock::time_point now = Clock::now();
+    const double cpu = ProcessCpuSeconds();
+    // The frame just finished was drawn with the look set a frame before.
+    const unsigned long drawn = frame - 1;
+    if (frame > first && (!kind.changingLooks || (drawn - first) % kLookSpan != 0))
+      frames.push_back({std::chrono::duration<double>(now - previous).count(), cpu - previousCpu,
+                        plainIn(drawn)});
     previous = now;
+    previousCpu = cpu;
+    if (kind.changingLooks) SetLook(plainIn(frame), fullSmoothing || kind.smoothedLook);
   });
   int devNull = open("/dev/null", O_WRONLY);
   dup2(devNull, STDOUT_FILENO);
@@ -191,36 +246,36 @@ void RunFight(int fd, bool held) {
   csSetFrameHook(nullptr);
   enemies.clear();
   if (!script.empty()) std::remove(script.c_str());
-  if (write(fd, frames.data(), frames.size() * sizeof(double)) < 0) _exit(1);
+  if (write(fd, frames.data(), frames.size() * sizeof(FrameSample)) < 0) _exit(1);
 }
 
 struct FightRun {
-  std::vector<double> frames;
+  std::vector<FrameSample> frames;
   double peakMiB = 0;
 };
 
-FightRun ForkFight(bool held) {
+FightRun ForkFight(FightKind kind) {
   FightRun run;
   int fds[2];
   if (pipe(fds) != 0) return run;
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    RunFight(fds[1], held);
+    RunFight(fds[1], kind);
     close(fds[1]);
     _exit(0);
   }
   close(fds[1]);
-  std::vector<double> buffer(kMeasuredFrames);
+  std::vector<FrameSample> buffer(kMeasuredFrames);
   size_t bytes = 0;
   char* out = reinterpret_cast<char*>(buffer.data());
-  for (ssize_t n; (n = read(fds[0], out + bytes, buffer.size() * sizeof(double) - bytes)) > 0;)
+  for (ssize_t n; (n = read(fds[0], out + bytes, buffer.size() * sizeof(FrameSample) - bytes)) > 0;)
     bytes += static_cast<size_t>(n);
   close(fds[0]);
   int status = 0;
   rusage usage{};
   if (pid > 0) wait4(pid, &status, 0, &usage);
-  buffer.resize(bytes / sizeof(double));
+  buffer.resize(bytes / sizeof(FrameSample));
   run.frames = buffer;
   run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return run;
@@ -256,18 +311,40 @@ double EmptyFrameSeconds() {
   return seconds;
 }
 
-void FightFrames(benchmark::State& state, bool held) {
+// The wall and CPU times of the frames with one look (plain or not).
+void Split(const std::vector<FrameSample>& frames, bool plain, std::vector<double>& wall,
+           std::vector<double>& cpu) {
+  for (const FrameSample& f : frames)
+    if (f.plain == plain) {
+      wall.push_back(f.wall);
+      cpu.push_back(f.cpu);
+    }
+}
+
+void FightFrames(benchmark::State& state, FightKind kind) {
   const std::string mode = std::to_string(kBenchWidth) + "x" + std::to_string(kBenchHeight);
-  std::vector<double> frames, peaks, barePeaks;
+  std::vector<FrameSample> all;
+  std::vector<double> peaks, barePeaks;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       barePeaks.push_back(RunToMark({KELVOX_BARE_PROGRAM, "offscreen", mode}).peakMiB);
-      FightRun fight = ForkFight(held);
+      FightRun fight = ForkFight(kind);
       if (fight.frames.size() < kMeasuredFrames / 2)
         return state.SkipWithError("the fight showed no frames (no off-screen OpenGL?)");
-      frames.insert(frames.end(), fight.frames.begin(), fight.frames.end());
+      all.insert(all.end(), fight.frames.begin(), fight.frames.end());
       peaks.push_back(fight.peakMiB);
     }
+  }
+  std::vector<double> frames, cpus;
+  Split(all, false, frames, cpus);
+  if (kind.changingLooks) {
+    std::vector<double> plainFrames, plainCpus;
+    Split(all, true, plainFrames, plainCpus);
+    state.counters["plain_median_ms"] = 1000 * Median(plainFrames);
+    state.counters["median_ms"] = 1000 * Median(frames);
+    state.counters["look_x_plain"] = Median(frames) / Median(plainFrames);
+    state.counters["look_cpu_x_plain"] = Median(cpus) / Median(plainCpus);
+    return;
   }
   double empty = EmptyFrameSeconds();
   double mean = 0;
@@ -278,15 +355,22 @@ void FightFrames(benchmark::State& state, bool held) {
   state.counters["frame_ms"] = 1000 * mean;
   state.counters["median_ms"] = 1000 * Median(frames);
   state.counters["p95_ms"] = 1000 * sorted[sorted.size() * 95 / 100];
+  state.counters["cpu_ms"] = 1000 * Median(cpus);  // all threads
   state.counters["fps"] = 1 / mean;
   if (empty > 0) state.counters["x_empty"] = mean / empty;
   state.counters["peak_MiB"] = Median(peaks);
   state.counters["peak_x_bare"] = Median(peaks) / Median(barePeaks);
 }
-void BM_FightFrame(benchmark::State& state) { FightFrames(state, true); }
-void BM_FightFrameContactBlasts(benchmark::State& state) { FightFrames(state, false); }
+void BM_FightFrame(benchmark::State& state) { FightFrames(state, {true, false}); }
+void BM_FightFrameContactBlasts(benchmark::State& state) { FightFrames(state, {false, false}); }
+void BM_FightFrameLookAgainstPlain(benchmark::State& state) { FightFrames(state, {true, true}); }
+void BM_FightFrameSmoothedLookAgainstPlain(benchmark::State& state) {
+  FightFrames(state, {true, true, true});
+}
 BENCHMARK(BM_FightFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightFrameContactBlasts)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FightFrameLookAgainstPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FightFrameSmoothedLookAgainstPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

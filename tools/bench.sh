@@ -74,6 +74,8 @@ start = counters("startup_bench")
 change = counters("world_change_bench")
 fight = counters("fight_frame_bench", "BM_FightFrame/")
 blasts = counters("fight_frame_bench", "BM_FightFrameContactBlasts")
+look = counters("fight_frame_bench", "BM_FightFrameLookAgainstPlain")
+smoothed = counters("fight_frame_bench", "BM_FightFrameSmoothedLookAgainstPlain")
 code15 = counters("fight_bench", "BM_Fight/15/")
 code1000 = counters("fight_bench", "BM_Fight/1000/")
 peer = []
@@ -104,6 +106,10 @@ blast = blasts.get("frame_ms")
 rows.append(("  with contact blasts (no goal)", fmt(blast), "-", "-",
              "median %s, p95 %s: the big blast in front of the camera" %
              (fmt(blasts.get("median_ms"), "%.1f"), fmt(blasts.get("p95_ms"), "%.1f"))))
+row("the look's fight frame / plain look", look.get("look_x_plain"), 1.25,
+    "shadows, ground detail against neither, frames taking turns")
+rows.append(("  with edges smoothed (no goal)", fmt(smoothed.get("look_x_plain")), "-", "-",
+             "the same with the edge-smoothing pass"))
 row("start-up to menu frame / bare", start.get("x_bare"), 2.0,
     "game %s ms, bare %s ms (whole processes, medians)" % (fmt(start.get("game_ms"), "%.0f"),
                                                            fmt(start.get("bare_ms"), "%.0f")))

@@ -320,6 +320,7 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
 
 void csSceneRenderer::SetBlobShadows(bool on) { blobShadows = on; }
 void csSceneRenderer::SetSmoothEdges(bool on) { smoothEdges = on; }
+bool csSceneRenderer::SmoothEdges() { return smoothEdges; }
 void csSceneRenderer::SetParticleLayer(bool on) { particleLayerOn = on; }
 void csSceneRenderer::SetDetailTextures(bool on) { detailTextures = on; }
 

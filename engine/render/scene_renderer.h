@@ -59,6 +59,7 @@ class csSceneRenderer {
   // rasteriser the pass nearly doubles the frame) or when told
   // to (--smooth-edges, --no-smooth-edges).
   static void SetSmoothEdges(bool on);
+  static bool SmoothEdges();
   // Whether a frame whose particles cover much of the screen draws them at
   // half the resolution (particle_layer.h; the default). Tests compare the
   // two pictures.
