@@ -159,8 +159,8 @@ constexpr csOptionRow kOptions[] = {
      ApplyFullscreen},
     {"--smooth-edges", nullptr, "smooth jagged edges, also without a graphics card",
      "One more pass over the whole picture: cheap on a graphics card, where edges are smoothed "
-     "by default, but on a computer without one (OpenGL drawn by the processor) it nearly "
-     "doubles the time of a frame, so there edges are smoothed only with this option.",
+     "by default, but on a computer without one (OpenGL drawn by the processor) it more "
+     "than doubles the time of a frame, so there edges are smoothed only with this option.",
      ApplySmoothEdges},
     {"--no-smooth-edges", nullptr, "leave edges jagged, also with a graphics card", nullptr,
      ApplySharpEdges},

@@ -56,7 +56,7 @@ class csSceneRenderer {
   // Whether jagged edges are smoothed: the scene is drawn off screen and
   // copied to the window through an edge-smoothing pass. The renderer
   // plug-in turns it on when it opens on a graphics card (on a software
-  // rasteriser the pass nearly doubles the frame) or when told
+  // rasteriser the pass more than doubles the frame) or when told
   // to (--smooth-edges, --no-smooth-edges).
   static void SetSmoothEdges(bool on);
   static bool SmoothEdges();
