@@ -48,8 +48,6 @@ struct csRenderVertex {
   csColor4 color;
 };
 
-// A piece of a mesh drawn with one material: an indexed triangle list in
-// the mesh's own coordinates.
 // A grid laid out row by row along z (a terrain's): row k is the indices
 // [k * indicesPerRow, (k + 1) * indicesPerRow), lying between
 // z = startZ + k * depth and the next row, in the mesh's own coordinates.
@@ -60,6 +58,8 @@ struct csGridRows {
   float startZ = 0, depth = 0;
 };
 
+// A piece of a mesh drawn with one material: an indexed triangle list in
+// the mesh's own coordinates.
 struct csRenderMesh {
   std::vector<csRenderVertex> vertices;
   std::vector<uint32_t> indices;  // three per triangle, counter-clockwise = front
