@@ -22,6 +22,9 @@ csShapeCollider* AsShape(iCollider* collider) { return dynamic_cast<csShapeColli
 // algorithms a simulation fills stay nearly empty; Bullet's default of
 // 4096 each is 4 MB set aside for nothing.
 constexpr int kPoolSize = 64;
+// The tree of the map's static objects is rebuilt top-down, splitting down
+// to groups this small (which Bullet then pairs bottom-up).
+constexpr int kStaticTreeGroup = 32;
 
 btDefaultCollisionConstructionInfo SmallPools() {
   btDefaultCollisionConstructionInfo info;
@@ -123,6 +126,7 @@ void csCollideSystem::RegionLoaded(iRegion* region) {
 }
 
 void csCollideSystem::AddRegionGeometry(iRegion* region) {
+  const size_t before = statics.size();
   for (size_t i = 0; i < region->GetMeshCount(); ++i) {
     iMeshWrapper* mesh = region->GetMesh(i);
     if (!mesh || !mesh->IsCollidable() || statics.count(mesh)) continue;
@@ -134,6 +138,21 @@ void csCollideSystem::AddRegionGeometry(iRegion* region) {
     world->addCollisionObject(shape->Object(), kStaticGroup, btBroadphaseProxy::AllFilter);
     statics.emplace(mesh, std::move(shape));
   }
+  if (statics.size() != before) SettleStatics();
+}
+
+void csCollideSystem::SettleStatics() {
+  // The broadphase keeps objects that have not moved for two of its
+  // updates in a tree of their own. Only queries run here, never the update
+  // that moves them there, so the map's static objects would share one tree
+  // with the moving colliders, grown by insertion in load order: a deep
+  // tree of large boxes that every query of every character walks. Two
+  // updates move them (nothing is paired: the pair cache keeps nothing),
+  // and the fixed tree is then built balanced once. A collider that moves
+  // later goes back to the tree of moving objects by itself.
+  broadphase->calculateOverlappingPairs(dispatcher.get());
+  broadphase->calculateOverlappingPairs(dispatcher.get());
+  broadphase->m_sets[1].optimizeTopDown(kStaticTreeGroup);
 }
 
 void csCollideSystem::RegionRemoving(iRegion* region) {

@@ -81,6 +81,8 @@ class csCollideSystem
   iEngine* Engine();
   void SyncIfStale();
   void AddRegionGeometry(iRegion* region);
+  // Puts the static objects in the broadphase's tree of unmoving objects.
+  void SettleStatics();
   void RemoveStatic(iMeshWrapper* mesh);
   void BindUnboundColliders();
   // Copies the mesh's place and visibility into the collision object.
