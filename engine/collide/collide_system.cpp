@@ -174,8 +174,7 @@ void csCollideSystem::RegionRemoving(iRegion* region) {
 
 void csCollideSystem::MeshRemoving(iMeshWrapper* mesh) {
   RemoveStatic(mesh);
-  auto it = attachedByMesh.find(mesh);
-  if (it != attachedByMesh.end()) Unbind(*it->second);
+  if (Attached* a = attachedByMesh.Find(mesh)) Unbind(*a);
   worldChanged = true;
 }
 
@@ -249,13 +248,13 @@ void csCollideSystem::BindUnboundColliders() {
     for (size_t m = 0; m < sector->GetMeshCount() && unbound > 0; ++m) {
       iMeshWrapper* mesh = sector->GetMesh(m);
       iObject* object = mesh->QueryObject();
-      if (!object || object->GetChildCount() == 0 || attachedByMesh.count(mesh)) continue;
+      if (!object || object->GetChildCount() == 0 || attachedByMesh.Find(mesh)) continue;
       for (auto& a : attached) {
         if (a->bound || a->wrapper->GetParent() != object) continue;
         a->bound = true;
         a->mesh = mesh;
         a->owner.mesh = mesh;
-        attachedByMesh[mesh] = a.get();
+        attachedByMesh.Set(mesh, a.get());
         --unbound;
         Place(*a, true);
         break;
@@ -265,8 +264,7 @@ void csCollideSystem::BindUnboundColliders() {
 }
 
 void csCollideSystem::MeshMoved(iMeshWrapper* mesh) {
-  auto it = attachedByMesh.find(mesh);
-  if (it != attachedByMesh.end()) Place(*it->second, false);
+  if (Attached* a = attachedByMesh.Find(mesh)) Place(*a, false);
 }
 
 void csCollideSystem::Place(Attached& a, bool force) {
@@ -294,8 +292,7 @@ void csCollideSystem::Place(Attached& a, bool force) {
 
 void csCollideSystem::Unbind(Attached& a) {
   TakeOut(a);
-  auto it = attachedByMesh.find(a.owner.mesh);
-  if (it != attachedByMesh.end() && it->second == &a) attachedByMesh.erase(it);
+  if (attachedByMesh.Find(a.owner.mesh) == &a) attachedByMesh.Erase(a.owner.mesh);
   a.mesh = nullptr;
   a.owner.mesh = nullptr;
 }
