@@ -22,6 +22,9 @@ csShapeCollider* AsShape(iCollider* collider) { return dynamic_cast<csShapeColli
 // algorithms a simulation fills stay nearly empty; Bullet's default of
 // 4096 each is 4 MB set aside for nothing.
 constexpr int kPoolSize = 64;
+// The tree of the map's static objects is rebuilt top-down, splitting down
+// to groups this small (which Bullet then pairs bottom-up).
+constexpr int kStaticTreeGroup = 32;
 
 btDefaultCollisionConstructionInfo SmallPools() {
   btDefaultCollisionConstructionInfo info;
@@ -123,6 +126,7 @@ void csCollideSystem::RegionLoaded(iRegion* region) {
 }
 
 void csCollideSystem::AddRegionGeometry(iRegion* region) {
+  const size_t before = statics.size();
   for (size_t i = 0; i < region->GetMeshCount(); ++i) {
     iMeshWrapper* mesh = region->GetMesh(i);
     if (!mesh || !mesh->IsCollidable() || statics.count(mesh)) continue;
@@ -134,6 +138,21 @@ void csCollideSystem::AddRegionGeometry(iRegion* region) {
     world->addCollisionObject(shape->Object(), kStaticGroup, btBroadphaseProxy::AllFilter);
     statics.emplace(mesh, std::move(shape));
   }
+  if (statics.size() != before) SettleStatics();
+}
+
+void csCollideSystem::SettleStatics() {
+  // The broadphase keeps objects that have not moved for two of its
+  // updates in a tree of their own. Only queries run here, never the update
+  // that moves them there, so the map's static objects would share one tree
+  // with the moving colliders, grown by insertion in load order: a deep
+  // tree of large boxes that every query of every character walks. Two
+  // updates move them (nothing is paired: the pair cache keeps nothing),
+  // and the fixed tree is then built balanced once. A collider that moves
+  // later goes back to the tree of moving objects by itself.
+  broadphase->calculateOverlappingPairs(dispatcher.get());
+  broadphase->calculateOverlappingPairs(dispatcher.get());
+  broadphase->m_sets[1].optimizeTopDown(kStaticTreeGroup);
 }
 
 void csCollideSystem::RegionRemoving(iRegion* region) {
@@ -155,8 +174,7 @@ void csCollideSystem::RegionRemoving(iRegion* region) {
 
 void csCollideSystem::MeshRemoving(iMeshWrapper* mesh) {
   RemoveStatic(mesh);
-  auto it = attachedByMesh.find(mesh);
-  if (it != attachedByMesh.end()) Unbind(*it->second);
+  if (Attached* a = attachedByMesh.Find(mesh)) Unbind(*a);
   worldChanged = true;
 }
 
@@ -230,13 +248,13 @@ void csCollideSystem::BindUnboundColliders() {
     for (size_t m = 0; m < sector->GetMeshCount() && unbound > 0; ++m) {
       iMeshWrapper* mesh = sector->GetMesh(m);
       iObject* object = mesh->QueryObject();
-      if (!object || object->GetChildCount() == 0 || attachedByMesh.count(mesh)) continue;
+      if (!object || object->GetChildCount() == 0 || attachedByMesh.Find(mesh)) continue;
       for (auto& a : attached) {
         if (a->bound || a->wrapper->GetParent() != object) continue;
         a->bound = true;
         a->mesh = mesh;
         a->owner.mesh = mesh;
-        attachedByMesh[mesh] = a.get();
+        attachedByMesh.Set(mesh, a.get());
         --unbound;
         Place(*a, true);
         break;
@@ -246,8 +264,7 @@ void csCollideSystem::BindUnboundColliders() {
 }
 
 void csCollideSystem::MeshMoved(iMeshWrapper* mesh) {
-  auto it = attachedByMesh.find(mesh);
-  if (it != attachedByMesh.end()) Place(*it->second, false);
+  if (Attached* a = attachedByMesh.Find(mesh)) Place(*a, false);
 }
 
 void csCollideSystem::Place(Attached& a, bool force) {
@@ -275,8 +292,7 @@ void csCollideSystem::Place(Attached& a, bool force) {
 
 void csCollideSystem::Unbind(Attached& a) {
   TakeOut(a);
-  auto it = attachedByMesh.find(a.owner.mesh);
-  if (it != attachedByMesh.end() && it->second == &a) attachedByMesh.erase(it);
+  if (attachedByMesh.Find(a.owner.mesh) == &a) attachedByMesh.Erase(a.owner.mesh);
   a.mesh = nullptr;
   a.owner.mesh = nullptr;
 }

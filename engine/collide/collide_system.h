@@ -13,6 +13,7 @@
 #include "engine/api/plugin.h"
 #include "engine/api/scene.h"
 #include "engine/collide/attached_colliders.h"
+#include "engine/collide/pointer_index.h"
 #include "engine/collide/shape_collider.h"
 #include "engine/collide/static_geometry.h"
 
@@ -81,6 +82,8 @@ class csCollideSystem
   iEngine* Engine();
   void SyncIfStale();
   void AddRegionGeometry(iRegion* region);
+  // Puts the static objects in the broadphase's tree of unmoving objects.
+  void SettleStatics();
   void RemoveStatic(iMeshWrapper* mesh);
   void BindUnboundColliders();
   // Copies the mesh's place and visibility into the collision object.
@@ -108,7 +111,7 @@ class csCollideSystem
   std::unordered_map<iMeshWrapper*, std::unique_ptr<csStaticCollisionMesh>> statics;
   std::vector<csWeakRef<iRegion>> knownRegions;
   std::vector<std::unique_ptr<Attached>> attached;
-  std::unordered_map<iMeshWrapper*, Attached*> attachedByMesh;
+  csPointerIndex<iMeshWrapper, Attached> attachedByMesh;
   size_t unbound = 0;
   bool exactCapsules = true;
   size_t treeFrom = kTreeFromTriangles;

@@ -79,7 +79,17 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
          u("uSunColor"),  u("uLightPos"), u("uLightColor"), u("uFogColor"), u("uFogRange"),
          u("uViewRight"), u("uViewUp"),   u("uBones")};
   p.frameSet = 0;
+  builtVariants.push_back(features);
   return &p;
+}
+
+void csSceneRenderer::DropVariantsOfGoneWorlds() {
+  std::erase_if(builtVariants, [this](unsigned features) {
+    SurfaceProgram& p = surfaces[features];
+    if (p.sector) return false;
+    p.program.Destroy();
+    return true;
+  });
 }
 
 void csSceneRenderer::Release() {
@@ -87,6 +97,7 @@ void csSceneRenderer::Release() {
   meshes.Release();
   skins.Release();
   for (SurfaceProgram& p : surfaces) p.program.Destroy();
+  builtVariants.clear();
   sky.Release();
   edges.Release();
   particleLayer.Release();
@@ -106,6 +117,7 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   // What died since the last frame gives its GL objects back.
   meshes.Prune();
   skins.Prune();
+  DropVariantsOfGoneWorlds();
   textures = &frameTextures;
 
   const csReversibleTransform& eyeTransform = camera->GetTransform();
@@ -402,6 +414,7 @@ void csSceneRenderer::PickLights(iSector* sector, const csBox3& worldBox, LightS
 void csSceneRenderer::SetSectorUniforms(SurfaceProgram& p) {
   const SurfaceUniforms& u = p.u;
   iSector* sector = frameSector;
+  p.sector = sector;
   glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(frameViewProj));
   glUniform3f(u.eye, frameEye.x, frameEye.y, frameEye.z);
   glUniform3fv(u.ambient, 1, glm::value_ptr(Vec(sector->GetAmbient())));

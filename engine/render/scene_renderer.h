@@ -98,6 +98,7 @@ class csSceneRenderer {
     csGLProgram program;
     SurfaceUniforms u{};
     unsigned long frameSet = 0;  // the frame whose sector uniforms it holds
+    csWeakRef<iSector> sector;   // the world it last drew; it goes with that world
   };
   // The point lights that reach one mesh.
   struct LightSet {
@@ -120,6 +121,9 @@ class csSceneRenderer {
 
   bool EnsureGL(std::string& error);
   SurfaceProgram* Variant(unsigned features, std::string& error);
+  // Programs of a world that is gone (the menu's, in a level) hold
+  // megabytes of compiled code a software rasteriser keeps on the heap.
+  void DropVariantsOfGoneWorlds();
   void Collect(iSector* sector, const csFrustum& frustum, const csVector3& eye, csTicks now);
   // Queues a skeletal mesh that the vertex shader can pose (its NextFrame
   // done); false, queueing nothing, when the mesh must go the CPU way.
@@ -143,6 +147,7 @@ class csSceneRenderer {
   static bool ShadowFallsOn(const glm::vec4& caster, const csBox3& box);
 
   std::array<SurfaceProgram, kVariants> surfaces;
+  std::vector<unsigned> builtVariants;
   csSkyRenderer sky;
   csEdgeSmoother edges;
   csParticleLayer particleLayer;

@@ -125,6 +125,32 @@ TEST(CollideSystemTest, AttachedColliderFollowsItsMeshAndHidesWithIt) {
   EXPECT_TRUE(world.collide->CollideRay({10, 5, 0}, {10, -5, 0}, Everything(), hit));
 }
 
+TEST(CollideSystemTest, AColliderStandingStillWhileAMapLoadsFollowsItsMeshAfterwards) {
+  // The map's objects are filed away as unmoving when it loads, and with
+  // them whatever collider stands still at that moment.
+  CollideWorld world;
+  csRef<iMeshWrapper> crate =
+      world.AddCollidingMesh("crate", {0, 0, 0}, csBox3(-0.5f, 0, -0.5f, 0.5f, 1, 0.5f));
+  world.collide->Synchronize();
+  world.AddFloor(0);
+  world.Loaded();
+  csSweepHit hit;
+  ASSERT_TRUE(world.collide->CollideRay({0, 5, 0}, {0, -5, 0}, Everything(), hit));
+  EXPECT_EQ(hit.mesh, crate);
+
+  crate->GetMovable()->SetPosition({10, 0, 0});
+  world.collide->MeshMoved(crate);
+  ASSERT_TRUE(world.collide->CollideRay({0, 5, 0}, {0, -5, 0}, Everything(), hit));
+  EXPECT_TRUE(hit.isStatic) << "the floor where the crate stood";
+  csRef<iCollider> capsule = world.collide->CreateCapsuleCollider(0.3f, 1.6f);
+  ASSERT_TRUE(world.collide->Sweep(capsule, {8.5f, 0.9f, 0}, {9.9f, 0.9f, 0}, Everything(), hit));
+  EXPECT_EQ(hit.mesh, crate);
+  EXPECT_NEAR(hit.point.x, 9.5f, kTolerance);
+  csPenetration overlap;
+  EXPECT_TRUE(world.collide->Penetration(capsule, {9.4f, 0.9f, 0}, Everything(), overlap));
+  EXPECT_FALSE(world.collide->Penetration(capsule, {0, 0.9f, 0}, Everything(), overlap));
+}
+
 TEST(CollideSystemTest, ColliderOfARemovedMeshLeavesTheWorld) {
   CollideWorld world;
   world.Loaded();

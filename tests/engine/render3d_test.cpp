@@ -393,6 +393,35 @@ TEST_F(Render3DTest, ChangedGeometryIsUploadedAgainOnlyWithANewVersion) {
   EXPECT_LT(c.r, 30);
 }
 
+TEST_F(Render3DTest, AWorldLooksTheSameWhenItComesBackAfterItsShadersWent) {
+  // A fogged world with a lamp, shown, replaced by the sky world, made again.
+  auto foggedWorld = [&] {
+    iSector* lit = engine->CreateSector("Fogged");
+    lit->SetAmbient(csColor(0.3f, 0.3f, 0.3f));
+    lit->AddPointLight("lamp", csVector3(0, 1, -4), 6, csColor(1, 0, 0));
+    csFog fog;
+    fog.enabled = true;
+    fog.color = csColor(0.2f, 0.2f, 1);
+    fog.start = 5;
+    fog.end = 50;
+    lit->SetFog(fog);
+    csRef<iMeshWrapper> ground(engine->CreateMeshWrapper(
+        MakeStatic(engine, {MakeGroundMesh(500, 0, csColor4(0.8f, 0.8f, 0.8f))}), "ground", lit,
+        csVector3(0, 0, 0)));
+    camera->SetSector(lit);
+    Frame f = window.Draw();
+    camera->SetSector(sector);
+    engine->RemoveSector(lit);
+    return f;
+  };
+  Frame first = foggedWorld();
+  EXPECT_TRUE(IsSkyBlue(window.Draw().Mean(0, 0, kW, kH / 4)));
+  Frame again = foggedWorld();
+  const Rgb3 lamp = first.Mean(kW / 2 - 20, kH - 30, kW / 2 + 20, kH);
+  EXPECT_GT(lamp.r, lamp.g + 60);
+  EXPECT_EQ(again.rgba, first.rgba);
+}
+
 TEST_F(Render3DTest, OnlyMeshesInViewGetTheirFrame) {
   csRef<TestMesh> ahead(csPtr<TestMesh>(new TestMesh(MakeBoxMesh(csVector3(-1), csVector3(1)))));
   csRef<TestMesh> behind(csPtr<TestMesh>(new TestMesh(MakeBoxMesh(csVector3(-1), csVector3(1)))));
