@@ -112,9 +112,6 @@ void csGLCanvas::Print(const csRect*) {
   if (presentListener) presentListener->OnPresent();
   if (!Drawing()) return;
   window.Swap();
-  // Between frames: what the next one (a change of world, say) adds to the
-  // heap lands on large pages.
-  csUseLargeHeapPages();
 }
 
 int csGLCanvas::FindRGB(int r, int g, int b, int a) {
