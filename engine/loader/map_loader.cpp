@@ -567,7 +567,7 @@ class MapLoad {
   std::map<std::string, csRef<iStaticMeshObject>> models;
   std::set<std::string> failedTextures;
   std::set<std::string> failedModels;                           // by the name the map gives
-  std::map<std::string, std::vector<csRenderMesh>> modelFiles;  // by the name the map gives
+  std::map<std::string, std::vector<csRenderMesh>> modelFiles;  // by the file the map names
   csLoadBudget budget{kMaxMapBytes, kMaxMapPixels, kMaxMapNodeVisits, kMaxMapVertices};
 };
 

@@ -110,8 +110,7 @@ void csGLCanvas::Print(const csRect*) {
   // Listeners read the finished image back, so it must be complete first.
   if (Drawing()) batch.Flush();
   if (presentListener) presentListener->OnPresent();
-  if (!Drawing()) return;
-  window.Swap();
+  if (Drawing()) window.Swap();
 }
 
 int csGLCanvas::FindRGB(int r, int g, int b, int a) {

@@ -24,6 +24,8 @@ bool particleLayerOn = true;
 bool detailTextures = true;
 
 glm::vec3 Vec(const csColor& c) { return {c.red, c.green, c.blue}; }
+// Where the fog starts and ends, never an empty range.
+glm::vec2 FogRange(const csFog& fog) { return {fog.start, std::max(fog.end, fog.start + 1e-3f)}; }
 glm::vec3 Vec(const csVector3& v) { return {v.x, v.y, v.z}; }
 
 // `toLayer`: into the particle layer, whose alpha keeps how much of the
@@ -239,12 +241,11 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
 
 bool csSceneRenderer::DrawShadows(int x, int y, int w, int h, std::string& error) {
   const csFog& fog = frameSector->GetFog();
-  const glm::vec2 fogRange = fog.enabled
-                                 ? glm::vec2(fog.start, std::max(fog.end, fog.start + 1e-3f))
-                                 : glm::vec2(kNoFog, 2 * kNoFog);
+  const glm::vec2 fogRange = fog.enabled ? FogRange(fog) : glm::vec2(kNoFog, 2 * kNoFog);
   if (!shadows.Begin({frameViewProj, Vec(frameEye), fogRange, x, y, w, h}, error)) return false;
   for (const DrawItem& item : opaque) {
-    if (!item.receivesShadows || item.piece->rows.count == 0) continue;
+    // Shadows fall on lit ground: the pieces laid out as a grid.
+    if (item.piece->rows.count == 0 || item.material->unlit) continue;
     const csReversibleTransform& t = item.mesh->GetMovable()->GetTransform();
     const csBox3 box = csTransformBox(item.piece->box, t);
     for (const glm::vec4& caster : blobCasters)
@@ -288,8 +289,6 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
       if (box.Empty() || !frustum.MayContain(box)) continue;
     }
     if (CollectSkinned(sector, mesh, object, frustum, eye, fog)) continue;
-    // A character skinned on the CPU does not darken itself.
-    const bool receivesBlobs = !dynamic_cast<iSkinnedMeshObject*>(object);
     const csGpuMesh& gpu = meshes.Get(object);
     const std::vector<csRenderMesh>& sources = object->GetRenderMeshes();
     const csReversibleTransform& t = mesh->GetMovable()->GetTransform();
@@ -323,9 +322,8 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
                                                  frameScaleY, frameNear);
         }
       }
-      DrawItem item{mesh, &piece, &mat, pieceBox.SquaredDistance(eye), variant, lights};
-      item.receivesShadows = receivesBlobs && !mat.unlit && !piece.billboards;
-      (mat.blend == csBlendMode::Opaque ? opaque : blended).push_back(item);
+      (mat.blend == csBlendMode::Opaque ? opaque : blended)
+          .push_back({mesh, &piece, &mat, pieceBox.SquaredDistance(eye), variant, lights});
     }
   }
 }
@@ -425,7 +423,7 @@ void csSceneRenderer::SetSectorUniforms(SurfaceProgram& p) {
   glUniform3fv(u.sunColor, 1, glm::value_ptr(sunColor));
   const csFog& fog = sector->GetFog();
   glUniform3fv(u.fogColor, 1, glm::value_ptr(Vec(fog.color)));
-  glUniform2f(u.fogRange, fog.start, std::max(fog.end, fog.start + 1e-3f));
+  glUniform2fv(u.fogRange, 1, glm::value_ptr(FogRange(fog)));
   glUniform1i(u.texture, kTextureUnit);
   glUniform1i(u.detail, kDetailUnit);
   glUniform3f(u.viewRight, frameRight.x, frameRight.y, frameRight.z);

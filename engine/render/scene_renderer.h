@@ -116,7 +116,6 @@ class csSceneRenderer {
     int lights;                    // index into meshLights
     const float* bones = nullptr;  // the mesh's bone palette when skinned
     int boneCount = 0;
-    bool receivesShadows = false;  // characters' round shadows fall on it
   };
 
   bool EnsureGL(std::string& error);

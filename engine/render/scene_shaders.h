@@ -155,7 +155,6 @@ uniform vec4 uBaseColor;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 
-
 void main() {
   vec4 albedo = texture(uTexture, vUV) * uBaseColor * vColor;
 #ifdef DETAIL

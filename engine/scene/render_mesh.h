@@ -156,7 +156,8 @@ struct iStaticMeshObject : public virtual iMeshObject {
   // heightmap terrain), which collision can test as heights without
   // building a tree over the triangles. Clear() forgets it.
   virtual void SetCollisionGrid(csHeightGrid grid) = 0;
-  // The grid last set since Clear(); null when there is none.
+  // The grid last set since Clear(); null when there is none (or it has no
+  // samples).
   virtual const csHeightGrid* GetCollisionGrid() const = 0;
 };
 

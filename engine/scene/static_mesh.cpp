@@ -21,7 +21,6 @@ void csStaticMeshObject::AddRenderMesh(csRenderMesh mesh) {
 void csStaticMeshObject::Clear() {
   meshes.clear();
   grid = csHeightGrid();
-  hasGrid = false;
   box.StartBoundingBox();
   ++version;
 }
@@ -44,11 +43,8 @@ size_t csStaticMeshObject::GetTriangleCount() const {
   return n;
 }
 
-void csStaticMeshObject::SetCollisionGrid(csHeightGrid g) {
-  grid = std::move(g);
-  hasGrid = true;
-}
+void csStaticMeshObject::SetCollisionGrid(csHeightGrid g) { grid = std::move(g); }
 
 const csHeightGrid* csStaticMeshObject::GetCollisionGrid() const {
-  return hasGrid ? &grid : nullptr;
+  return grid.width > 0 ? &grid : nullptr;
 }

@@ -24,8 +24,7 @@ class csStaticMeshObject : public scfImplementation<csStaticMeshObject, iStaticM
 
  private:
   std::vector<csRenderMesh> meshes;
-  csHeightGrid grid;
-  bool hasGrid = false;
+  csHeightGrid grid;  // none while it has no samples
   csBox3 box;
   uint32_t version = 1;
 };

@@ -106,6 +106,15 @@ class Render3DTest : public ::testing::Test {
 
 bool IsSkyBlue(const Rgb3& c) { return c.b > 150 && c.b > c.r + 40 && c.b > c.g + 20; }
 
+csFog FogOf(const csColor& color, float start, float end) {
+  csFog fog;
+  fog.enabled = true;
+  fog.color = color;
+  fog.start = start;
+  fog.end = end;
+  return fog;
+}
+
 TEST_F(Render3DTest, SkyAboveTheHorizonGroundBelow) {
   sector->SetSun(csVector3(0, -1, 0), csColor(0.8f, 0.8f, 0.8f));
   AddGround(csColor4(0.2f, 0.8f, 0.2f));
@@ -182,12 +191,7 @@ csRenderMesh MakeGridMesh(float half, const csColor4& color) {
 TEST_F(Render3DTest, LightAndFogPerVertexOnADenseGridLookAsPerPixel) {
   sector->SetSun(csVector3(0.3f, -1, 0.2f), csColor(0.6f, 0.6f, 0.6f));
   sector->AddPointLight("lamp", csVector3(0, 1, -4), 6, csColor(1, 0, 0));
-  csFog fog;
-  fog.enabled = true;
-  fog.color = csColor(0.2f, 0.2f, 1);
-  fog.start = 5;
-  fog.end = 50;
-  sector->SetFog(fog);
+  sector->SetFog(FogOf(csColor(0.2f, 0.2f, 1), 5, 50));
   auto draw = [&](bool perVertex) {
     csRenderMesh grid = MakeGridMesh(60, csColor4(0.8f, 0.8f, 0.8f));
     grid.lightPerVertex = perVertex;
@@ -239,12 +243,7 @@ TEST_F(Render3DTest, NearerGeometryHidesFartherWhateverTheOrder) {
 TEST_F(Render3DTest, FogFadesDistantGroundToItsColour) {
   sector->SetAmbient(csColor(1, 1, 1));
   AddGround(csColor4(0, 0, 0));
-  csFog fog;
-  fog.enabled = true;
-  fog.color = csColor(1, 0, 0);
-  fog.start = 5;
-  fog.end = 40;
-  sector->SetFog(fog);
+  sector->SetFog(FogOf(csColor(1, 0, 0), 5, 40));
   Frame f = window.Draw();
   Rgb3 near = f.At(kW / 2, kH - 2), far = f.At(kW / 2, kH / 2 + 3);
   EXPECT_LT(near.r, 40);  // two units away: no fog yet
@@ -399,12 +398,7 @@ TEST_F(Render3DTest, AWorldLooksTheSameWhenItComesBackAfterItsShadersWent) {
     iSector* lit = engine->CreateSector("Fogged");
     lit->SetAmbient(csColor(0.3f, 0.3f, 0.3f));
     lit->AddPointLight("lamp", csVector3(0, 1, -4), 6, csColor(1, 0, 0));
-    csFog fog;
-    fog.enabled = true;
-    fog.color = csColor(0.2f, 0.2f, 1);
-    fog.start = 5;
-    fog.end = 50;
-    lit->SetFog(fog);
+    lit->SetFog(FogOf(csColor(0.2f, 0.2f, 1), 5, 50));
     csRef<iMeshWrapper> ground(engine->CreateMeshWrapper(
         MakeStatic(engine, {MakeGroundMesh(500, 0, csColor4(0.8f, 0.8f, 0.8f))}), "ground", lit,
         csVector3(0, 0, 0)));
