@@ -39,6 +39,31 @@ csSkinInfluences KeptInfluences(const std::vector<CalCoreSubmesh::Influence>& al
   return out;
 }
 
+// The submesh at Cal3D's coarsest level of detail, as CalSubmesh::setLodLevel(0)
+// makes it: the last lodCount vertices merged (each into its collapseId,
+// followed while that has merged too), the triangles their merges remove
+// left off the end. Empty when the submesh has no levels. The data has been
+// validated: every collapseId names an earlier vertex.
+std::vector<uint32_t> CoarsestFaces(CalCoreSubmesh& core) {
+  std::vector<uint32_t> out;
+  const std::vector<CalCoreSubmesh::Vertex>& vertices = core.getVectorVertex();
+  const std::vector<CalCoreSubmesh::Face>& faces = core.getVectorFace();
+  const int lodCount = core.getLodCount();
+  if (lodCount <= 0) return out;
+  const size_t kept = vertices.size() - static_cast<size_t>(lodCount);
+  size_t faceCount = faces.size();
+  for (size_t v = kept; v < vertices.size(); ++v)
+    faceCount -= static_cast<size_t>(vertices[v].faceCollapseCount);
+  out.reserve(faceCount * 3);
+  for (size_t f = 0; f < faceCount; ++f)
+    for (CalIndex id : faces[f].vertexId) {
+      size_t v = static_cast<size_t>(id);
+      while (v >= kept) v = static_cast<size_t>(vertices[v].collapseId);
+      out.push_back(static_cast<uint32_t>(v));
+    }
+  return out;
+}
+
 }  // namespace
 
 csCal3DBindPose::csCal3DBindPose(const csCal3DModel& model) {
@@ -95,6 +120,7 @@ void csCal3DBindPose::AddSubmesh(const csCal3DModel& model, int meshIndex, int s
   }
   for (const CalCoreSubmesh::Face& f : core->getVectorFace())
     for (CalIndex id : f.vertexId) piece.indices.push_back(static_cast<uint32_t>(id));
+  piece.farIndices = CoarsestFaces(*core);
   // The submesh's material: its thread in material set 0.
   int material = model.core->getCoreMaterialId(core->getCoreMaterialThreadId(), 0);
   if (material >= 0 && static_cast<size_t>(material) < model.materials.size())

@@ -140,6 +140,26 @@ bool csValidateCal3DMesh(CalCoreMesh* mesh, int boneCount, std::string& why) {
         }
       }
     }
+    // Levels of detail: the last lodCount vertices merge, each into one
+    // before it, and their merges remove no more triangles than there are.
+    const int lodCount = sub->getLodCount();
+    if (lodCount < 0 || static_cast<size_t>(lodCount) > n) {
+      why = where + "more vertices to merge than it has";
+      return false;
+    }
+    size_t removed = 0;
+    for (size_t v = n - static_cast<size_t>(lodCount); v < n; ++v) {
+      const int into = vertices[v].collapseId;
+      if (into < 0 || static_cast<size_t>(into) >= v || vertices[v].faceCollapseCount < 0) {
+        why = where + "vertex " + std::to_string(v) + " has a bad level-of-detail merge";
+        return false;
+      }
+      removed += static_cast<size_t>(vertices[v].faceCollapseCount);
+    }
+    if (removed > sub->getVectorFace().size()) {
+      why = where + "its levels of detail remove more triangles than it has";
+      return false;
+    }
     for (const auto& coords : sub->getVectorVectorTextureCoordinate()) {
       if (coords.size() != n) {
         why = where + "texture coordinates do not match the vertices";

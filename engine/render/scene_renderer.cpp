@@ -128,6 +128,7 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   frameViewProj = proj * csViewMatrix(eyeTransform);
   frameScaleX = proj[0][0];
   frameScaleY = proj[1][1];
+  framePixelsPerUnit = frameScaleY * 0.5f * static_cast<float>(h) * std::min(scale, 1.0f);
   frameNear = camera->GetNearClip();
   frameEye = eyeTransform.GetOrigin();
   frameRight = eyeTransform.GetThis2Other() * csVector3(1, 0, 0);
@@ -476,7 +477,11 @@ bool csSceneRenderer::DrawItems(const std::vector<DrawItem>& items, bool toLayer
       glEnable(GL_CULL_FACE);
     SetBlend(mat.blend, toLayer);
     glBindVertexArray(item.piece->vao);
-    glDrawElements(GL_TRIANGLES, item.piece->indexCount, GL_UNSIGNED_INT, nullptr);
+    if (item.farLevel)
+      glDrawElements(GL_TRIANGLES, item.piece->farIndexCount, GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(item.piece->indexCount * sizeof(uint32_t)));
+    else
+      glDrawElements(GL_TRIANGLES, item.piece->indexCount, GL_UNSIGNED_INT, nullptr);
   }
   return true;
 }

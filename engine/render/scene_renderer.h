@@ -116,6 +116,7 @@ class csSceneRenderer {
     int lights;                    // index into meshLights
     const float* bones = nullptr;  // the mesh's bone palette when skinned
     int boneCount = 0;
+    bool farLevel = false;  // the piece's coarser stand-in instead of itself
   };
 
   bool EnsureGL(std::string& error);
@@ -166,6 +167,7 @@ class csSceneRenderer {
   // What the frame being drawn needs to know when a program is switched to.
   iSector* frameSector = nullptr;
   glm::mat4 frameViewProj{1.0f};
+  float framePixelsPerUnit = 1;                           // drawn pixels a unit spans at distance 1
   float frameScaleX = 1, frameScaleY = 1, frameNear = 0;  // the projection's
   float frameParticleCover = 0;  // screens the blended billboards cover, summed
   csVector3 frameEye;

@@ -1,11 +1,18 @@
 // The scene renderer's way with skeletal meshes: the model's bind pose,
 // uploaded once and shared by its instances, posed in the vertex shader by
 // each mesh's bone palette.
+#include <algorithm>
+
 #include "engine/render/scene_renderer.h"
 
 namespace {
 
 bool gpuSkinning = true;
+// A model whose box spans less than this many pixels from its centre is
+// drawn at its coarser level where it has one: its finer triangles would
+// be a pixel or two each, which a software rasteriser pays for by the
+// triangle, not by the pixel.
+constexpr float kFarLevelPixels = 64.0f;
 
 }  // namespace
 
@@ -37,6 +44,10 @@ bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshO
   const int lights = static_cast<int>(meshLights.size() - 1);
   const unsigned lit = static_cast<unsigned>(meshLights.back().count) << kLightShift;
   const float distance2 = box.SquaredDistance(eye);
+  const float centreDistance = (box.GetCenter() - eye).Norm();
+  const float pixelRadius = framePixelsPerUnit * 0.5f * (box.Max() - box.Min()).Norm() /
+                            std::max(centreDistance, frameNear);
+  const bool far = pixelRadius < kFarLevelPixels;
   const float* palette = skinned->GetBonePalette();
   for (size_t p = 0; p < pieces.size() && p < sources.size(); ++p) {
     if (pieces[p].indexCount == 0) continue;
@@ -44,7 +55,8 @@ bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshO
     unsigned variant = (mat.unlit ? (kUnlit | fog) : (lit | fog)) | skin;
     if (mat.detailTexture) variant |= kDetail;
     if (!mat.unlit && mat.specular > 0) variant |= kSpecular;
-    DrawItem item{mesh, &pieces[p], &mat, distance2, variant, lights, palette, bones};
+    const bool farLevel = far && pieces[p].farIndexCount > 0;
+    DrawItem item{mesh, &pieces[p], &mat, distance2, variant, lights, palette, bones, farLevel};
     (mat.blend == csBlendMode::Opaque ? opaque : blended).push_back(item);
   }
   return true;

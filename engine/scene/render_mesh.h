@@ -63,6 +63,9 @@ struct csGridRows {
 struct csRenderMesh {
   std::vector<csRenderVertex> vertices;
   std::vector<uint32_t> indices;  // three per triangle, counter-clockwise = front
+  // A coarser stand-in over the same vertices, drawn where the mesh is small
+  // on screen (a skinned model's far level); empty: none.
+  std::vector<uint32_t> farIndices;
   csRenderMaterial material;
   // Level of detail: the piece is drawn only while the eye is at least
   // lodNear and less than lodFar from lodCentre (in the mesh's own

@@ -2,7 +2,7 @@
 // character shows where it stands, and its animation reaches the screen;
 // posed by the vertex shader it looks as skinned on the CPU, each instance
 // in its own pose, and a model with too many bones for the shader still
-// poses right.
+// poses right; small on screen it is drawn at its coarsest level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,6 +243,56 @@ INSTANTIATE_TEST_SUITE_P(Models, Cal3DShaderSkinningTest,
                          [](const ::testing::TestParamInfo<SkinnedScene>& info) {
                            return std::string(info.param.label);
                          });
+
+// ---- Levels of detail -------------------------------------------------------
+
+// A model small on screen is drawn at its coarsest level: the tiny model
+// whose arm merges away there loses its arm far off, and looks like the
+// plain tiny model near.
+TEST(Cal3DLevelOfDetailTest, SmallOnScreenTheCoarsestLevelIsDrawn) {
+  SceneWindow window(kWidth, kHeight);
+  if (!window.IsOpen()) GTEST_SKIP() << window.WhyNot();
+  iSector* sector = window.engine->CreateSector("Scene");
+  sector->SetSun({-0.3f, -1, -0.5f}, {1, 1, 1});
+  sector->SetAmbient({0.4f, 0.4f, 0.4f});
+  iCamera* camera = window.view->GetCamera();
+  camera->SetSector(sector);
+  TinyCal3DModel plain(false), merging(false, 0, false, true);
+  ASSERT_TRUE(window.vfs->Mount("/plain", plain.Dir().c_str()));
+  ASSERT_TRUE(window.vfs->Mount("/merging", merging.Dir().c_str()));
+  const csVector3 away(100, 0, 0);
+  std::vector<csRef<iMeshWrapper>> sprites;
+  for (const char* cfg : {"/plain/tiny.cfg", "/merging/tiny.cfg"}) {
+    csRef<iSpriteCal3DFactoryState> factory(csLoadSpriteCal3DFactory(window.env.reg, cfg));
+    ASSERT_TRUE(factory.IsValid()) << cfg;
+    csRef<iMeshObject> sprite(factory->NewInstance());
+    sprites.push_back(
+        csRef<iMeshWrapper>(window.engine->CreateMeshWrapper(sprite, "sprite", sector, away)));
+  }
+  // Each model alone at the origin, the other out of sight.
+  auto drawAlone = [&](size_t which) {
+    sprites[which]->GetMovable()->SetPosition({0, 0, 0});
+    sprites[1 - which]->GetMovable()->SetPosition(away);
+    return window.Draw();
+  };
+  // The model's box (1.2 by 1 units) spans about 80 pixels from its centre
+  // one unit away in this view, about 27 three units away.
+  struct Distance {
+    float eyeZ;
+    bool armGone;
+  };
+  for (const Distance d : {Distance{1.0f, false}, Distance{3.0f, true}}) {
+    camera->SetPosition({0.4f, 0.5f, d.eyeZ});
+    camera->LookAt({0.4f, 0.5f, 0});
+    Frame withArm = drawAlone(0);
+    Frame coarse = drawAlone(1);
+    const int differing = DifferingPixels(withArm, coarse);
+    if (d.armGone)
+      EXPECT_GT(differing, 40) << "far off, the arm is gone";
+    else
+      EXPECT_EQ(differing, 0) << "near, every triangle is drawn";
+  }
+}
 
 // The GPU copy of a model's bind pose: one, however often asked for, and
 // given back once the model is gone.

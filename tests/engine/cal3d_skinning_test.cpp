@@ -2,7 +2,8 @@
 // the bone palette and the kept influences pose the bind pose as Cal3D's
 // own skinning does, whatever the vertices' weights; the box of each pose
 // holds every posed vertex while following the animation, and the sprite's
-// own box holds every pose, drawn or not.
+// own box holds every pose, drawn or not. A model with levels of detail
+// hands over its coarsest level as Cal3D makes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +181,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The player's model: few enough bones for the vertex shader, and every
 // animation stays inside the box of its pose.
+// The ant's far level is Cal3D's own coarsest level: the triangles
+// CalSubmesh::setLodLevel(0) keeps, naming the vertices they merged into.
+TEST(Cal3DLevelOfDetailTest, AntsFarLevelIsCal3DsCoarsest) {
+  Cal3DEnv env;
+  csRef<iSpriteCal3DFactoryState> factory = env.Load("/this/model/ant.cfg");
+  ASSERT_TRUE(factory.IsValid());
+  csRef<iSkinnedGeometry> geometry = scfQueryInterface<iSkinnedGeometry>(factory);
+  ASSERT_TRUE(geometry.IsValid());
+  const std::vector<csRenderMesh>& bind = geometry->GetBindMeshes();
+  ASSERT_EQ(bind.size(), 1u);
+
+  CalCoreModel core("ant");
+  ASSERT_TRUE(core.loadCoreSkeleton(KELVOX_DATA_DIR "/model/ant/ant.csf"));
+  const int meshId = core.loadCoreMesh(KELVOX_DATA_DIR "/model/ant/ant_body.cmf");
+  ASSERT_GE(meshId, 0);
+  CalModel model(&core);
+  ASSERT_TRUE(model.attachMesh(meshId));
+  model.setLodLevel(0.0f);
+  CalSubmesh* submesh = model.getMesh(meshId)->getSubmesh(0);
+  std::vector<CalIndex> faces(static_cast<size_t>(submesh->getFaceCount()) * 3);
+  submesh->getFaces(faces.data());
+
+  const std::vector<uint32_t>& far = bind[0].farIndices;
+  ASSERT_EQ(far.size(), faces.size());
+  for (size_t i = 0; i < far.size(); ++i)
+    ASSERT_EQ(far[i], static_cast<uint32_t>(faces[i])) << "index " << i;
+  EXPECT_LT(far.size() * 3, bind[0].indices.size()) << "under a third of the triangles";
+}
+
 TEST(Cal3DSkinningKelvoxTest, PosesWithinItsBoxOnTheShaderPath) {
   Cal3DEnv env;
   csRef<iSpriteCal3DFactoryState> factory = env.Load("/this/model/kelvox.cfg");

@@ -171,11 +171,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, Cal3DTinyTest, ::testing::Values(true, false),
 // Broken models: each fails with one error report naming the file at fault.
 struct BrokenModel {
   const char* label;
-  const char* file;     // the file of the tiny model to replace ("" for none)
-  std::string content;  // its new content
-  const char* named;    // the report must name this
-  bool xml = true;      // the tiny model's format
-  long at = -1;         // >= 0: `content` overwrites the file's bytes from here on
+  const char* file;         // the file of the tiny model to replace ("" for none)
+  std::string content;      // its new content
+  const char* named;        // the report must name this
+  bool xml = true;          // the tiny model's format
+  long at = -1;             // >= 0: `content` overwrites the file's bytes from here on
+  bool mergingArm = false;  // the tiny model with levels of detail
 };
 
 using namespace std::string_literals;  // binary patches hold NUL bytes
@@ -191,6 +192,11 @@ constexpr long kArmParentAt = 153;
 constexpr long kFirstSubmeshVertexCountAt = 16;
 constexpr size_t kSubmeshCountsBytes = 20;
 constexpr long kFirstFaceAt = 452;
+// A vertex: position, normal, the vertex it merges into at coarser levels
+// of detail and the triangles that merge removes, then its texture
+// coordinate and influences.
+constexpr long kFirstSubmeshLodCountAt = 24;
+constexpr long kLastVertexCollapseAt = 36 + 7 * 52 + 24;
 // The material (.crf): colours, shininess, map count, then "tiny.png" with
 // its length and NUL.
 constexpr long kMapNameNulAt = 40;
@@ -243,7 +249,7 @@ class Cal3DBrokenTest : public ::testing::TestWithParam<BrokenModel> {};
 TEST_P(Cal3DBrokenTest, FailsCleanlyNamingTheFile) {
   const BrokenModel& p = GetParam();
   Cal3DEnv env;
-  TinyCal3DModel model(p.xml);
+  TinyCal3DModel model(p.xml, 0, false, p.mergingArm);
   ASSERT_TRUE(env.vfs->Mount("/tiny", model.Dir().c_str()));
   if (p.at >= 0) {
     std::string bytes = FileBytes(model.Dir() + "/" + p.file);
@@ -297,6 +303,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "/tiny/tiny.cmf: damaged file: submesh 0: a face names a vertex it does not "
                     "have",
                     false, kFirstFaceAt},
+        // Levels of detail merge the last vertices, each into one before
+        // it (Cal3D follows the merges until it reaches a kept vertex). The
+        // tiny model's arm merges away: vertices 7 and 6 into 4, a triangle
+        // each.
+        BrokenModel{"BinaryMeshMergesMoreVerticesThanItHas", "tiny.cmf", "\x09\x00\x00\x00"s,
+                    "/tiny/tiny.cmf: submesh 0: more vertices to merge than it has", false,
+                    kFirstSubmeshLodCountAt, true},
+        BrokenModel{"BinaryMeshVertexMergesIntoItself", "tiny.cmf", "\x07\x00\x00\x00"s,
+                    "/tiny/tiny.cmf: submesh 0: vertex 7 has a bad level-of-detail merge", false,
+                    kLastVertexCollapseAt, true},
+        BrokenModel{"BinaryMeshMergeRemovesTooManyTriangles", "tiny.cmf",
+                    "\x04\x00\x00\x00\x05\x00\x00\x00"s,
+                    "/tiny/tiny.cmf: submesh 0: its levels of detail remove more triangles than "
+                    "it has",
+                    false, kLastVertexCollapseAt, true},
         BrokenModel{"BinaryMeshWithoutTriangles", "tiny.cmf",
                     std::string(kSubmeshCountsBytes, '\0'),
                     "/tiny/tiny.cmf: a mesh without triangles", false, kFirstSubmeshVertexCountAt},

@@ -4,7 +4,8 @@
 // jump, and the .cfg naming them. Files are XML or binary. Filler bones
 // (moving nothing) may come between the body and the arm, making the arm
 // the last of a big skeleton; the arm's outer end may blend three
-// influences.
+// influences. With levels of detail, the arm merges away at the coarsest:
+// its last two vertices into its first, a triangle each.
 #pragma once
 
 #include <cal3d/cal3d.h>
@@ -27,8 +28,9 @@ class TinyCal3DModel {
   // The arm's tip in the bind pose; animations swing it about the shoulder.
   static constexpr float kArmTipX = 1.0f, kShoulderY = 1.0f;
 
-  explicit TinyCal3DModel(bool xml = true, int fillerBones = 0, bool blendedArm = false)
-      : xml(xml), armBone(1 + fillerBones), blendedArm(blendedArm) {
+  explicit TinyCal3DModel(bool xml = true, int fillerBones = 0, bool blendedArm = false,
+                          bool mergingArm = false)
+      : xml(xml), armBone(1 + fillerBones), blendedArm(blendedArm), mergingArm(mergingArm) {
     dir = std::filesystem::temp_directory_path() /
           ("kelvox-tiny-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::create_directories(dir);
@@ -112,14 +114,17 @@ class TinyCal3DModel {
                                    {0, kShoulderY, 0}}};
     sub->reserve(8, 1, 4, 0);
     sub->setCoreMaterialThreadId(0);
-    sub->setLodCount(0);
+    sub->setLodCount(mergingArm ? 2 : 0);
     for (int q = 0; q < 2; ++q) {
       for (int c = 0; c < 4; ++c) {
         CalCoreSubmesh::Vertex v;
         v.position = CalVector(quads[q][c][0], quads[q][c][1], quads[q][c][2]);
         v.normal = CalVector(0, 0, 1);
-        v.collapseId = -1;
-        v.faceCollapseCount = 0;
+        // The arm's third and fourth corners merge into its first; each
+        // merge takes one of its triangles, the last merged first.
+        const bool merges = mergingArm && q == 1 && c >= 2;
+        v.collapseId = merges ? 4 : -1;
+        v.faceCollapseCount = merges ? 1 : 0;
         if (q == 1 && blendedArm && (c == 1 || c == 2))
           v.vectorInfluence = {{armBone, 0.6f}, {0, 0.25f}, {armBone, 0.15f}};
         else
@@ -201,5 +206,6 @@ class TinyCal3DModel {
   bool xml;
   int armBone;
   bool blendedArm;
+  bool mergingArm;
   std::filesystem::path dir;
 };

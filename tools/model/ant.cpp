@@ -1,6 +1,7 @@
 #include "ant.h"
 
 #include "ant_rig.h"
+#include "progressive_mesh.h"
 
 namespace model {
 
@@ -16,7 +17,9 @@ CharacterDef makeAnt() {
   c.texture = std::make_unique<TextureAtlas>(kTextureSize);
   paintAnt(*c.texture);
   c.meshName = "ant_body";
-  c.mesh = buildAntBody(c.skeleton, *c.texture);
+  // A crowd of ants stands far off: the engine draws those small on screen
+  // at Cal3D's coarsest level, a quarter of the triangles.
+  c.mesh = progressiveLayout(buildAntBody(c.skeleton, *c.texture));
   // Glossy chitin: a strong highlight over a dark texture.
   c.material.name = "ant";
   c.material.ambient = {0.5f, 0.5f, 0.5f};

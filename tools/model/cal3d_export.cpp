@@ -34,14 +34,17 @@ CalCoreMesh* buildMesh(const MeshData& data) {
   submesh->reserve(static_cast<int>(data.vertices.size()), 1,
                    static_cast<int>(data.triangles.size()), 0);
   submesh->setCoreMaterialThreadId(0);
-  submesh->setLodCount(0);
+  // Vertices that merge at the coarser levels (see progressive_mesh.h).
+  int lodCount = 0;
+  for (const MeshVertex& v : data.vertices) lodCount += v.collapseId >= 0 ? 1 : 0;
+  submesh->setLodCount(lodCount);
   for (size_t i = 0; i < data.vertices.size(); ++i) {
     const MeshVertex& src = data.vertices[i];
     CalCoreSubmesh::Vertex v;
     v.position = toCal(src.position);
     v.normal = toCal(src.normal);
-    v.collapseId = -1;
-    v.faceCollapseCount = 0;
+    v.collapseId = src.collapseId;
+    v.faceCollapseCount = src.faceCollapseCount;
     for (const Influence& inf : src.influences) v.vectorInfluence.push_back({inf.bone, inf.weight});
     submesh->setVertex(static_cast<int>(i), v);
     submesh->setTextureCoordinate(static_cast<int>(i), 0, {src.u, src.v});

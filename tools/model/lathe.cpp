@@ -9,6 +9,10 @@ namespace model {
 namespace {
 
 constexpr float kNormalStep = 1e-3f;  // parameter step of the numeric derivatives
+// The coarse stand-in halves a lathe's sides only from five up (five become
+// three), and its rings from three up: fewer would flatten the part.
+constexpr int kMinCoarseSides = 5;
+constexpr int kMinCoarseRings = 3;
 
 // Superellipse point for angle a: |x|^e + |z|^e = 1.
 float superPow(float c, float exponent) {
@@ -80,6 +84,41 @@ std::vector<float> textureRows(const LatheShape& shape, const Frame& frame) {
   return rows;
 }
 
+// Records the merges that make the lathe's coarse stand-in: a closed pole
+// becomes one vertex, then every other side and every other ring goes, each
+// merging into its neighbour before it. The last side and ring stay, so a
+// closed seam stays closed. A merge always names a vertex still standing.
+void recordCoarsening(MeshData& mesh, int first, int rings, int segments) {
+  const int cols = segments + 1;
+  std::vector<int> standing((rings + 1) * cols);
+  for (size_t v = 0; v < standing.size(); ++v) standing[v] = static_cast<int>(v);
+  auto at = [cols](int i, int j) { return j * cols + i; };
+  auto merge = [&](int from, int into) {
+    while (standing[into] != into) into = standing[into];
+    standing[from] = into;
+    mesh.collapses.push_back({first + from, first + into});
+  };
+  auto closedPole = [&](int j) {
+    const Vec3& p = mesh.vertices[first + at(0, j)].position;
+    for (int i = 1; i < cols; ++i)
+      if (length(mesh.vertices[first + at(i, j)].position - p) >= 1e-7f) return false;
+    return true;
+  };
+  const bool poles[2] = {closedPole(0), closedPole(rings)};
+  for (int end = 0; end < 2; ++end)
+    if (poles[end])
+      for (int i = 1; i < cols; ++i) merge(at(i, end * rings), at(0, end * rings));
+  if (segments >= kMinCoarseSides)
+    for (int j = 0; j <= rings; ++j) {
+      if ((j == 0 && poles[0]) || (j == rings && poles[1])) continue;
+      for (int i = 1; i < segments; i += 2) merge(at(i, j), at(i - 1, j));
+    }
+  if (rings >= kMinCoarseRings)
+    for (int j = 1; j < rings; j += 2)
+      for (int i = 0; i < cols; ++i)
+        if (standing[at(i, j)] == at(i, j)) merge(at(i, j), at(i, j - 1));
+}
+
 }  // namespace
 
 void addLathe(MeshData& mesh, const LatheShape& shape, const UvRect& uv, const Skin& skin) {
@@ -112,6 +151,7 @@ void addLathe(MeshData& mesh, const LatheShape& shape, const UvRect& uv, const S
       if (!topPole) mesh.triangles.push_back({a, c, d});
     }
   }
+  recordCoarsening(mesh, first, shape.rings, shape.segments);
 }
 
 Profile ellipsoidProfile(float rx, float rz, float exponent) {

@@ -138,6 +138,15 @@ TEST_P(ExportTest, MeshSurvivesTheRoundTrip) {
     ASSERT_EQ(v.vectorInfluence.size(), src.vertices[i].influences.size());
     EXPECT_EQ(v.vectorInfluence[0].boneId, src.vertices[i].influences[0].bone);
   }
+  // Levels of detail: the merges and what each removes, for every vertex.
+  int merged = 0;
+  for (size_t i = 0; i < src.vertices.size(); ++i) {
+    const auto& v = sub->getVectorVertex()[i];
+    ASSERT_EQ(v.collapseId, src.vertices[i].collapseId) << i;
+    ASSERT_EQ(v.faceCollapseCount, src.vertices[i].faceCollapseCount) << i;
+    merged += src.vertices[i].collapseId >= 0 ? 1 : 0;
+  }
+  EXPECT_EQ(sub->getLodCount(), merged);
   const auto& face = sub->getVectorFace()[src.triangles.size() / 2];
   EXPECT_EQ(static_cast<int>(face.vertexId[2]), src.triangles[src.triangles.size() / 2][2]);
 }
