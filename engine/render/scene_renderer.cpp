@@ -169,8 +169,13 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   const GLbitfield depthStencil =
       windowDepthCleared && !offScreen ? 0 : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   const csSky& skySettings = sector->GetSky();
-  if (skySettings.enabled) {
+  if (skySettings.enabled && skySettings.texture) {
     if (depthStencil) glClear(depthStencil);
+  } else if (skySettings.enabled) {
+    // The dome leaves what has the ground's colour alone to this clear; a
+    // software rasteriser fills the colour with the depth, tile by tile.
+    glClearColor(skySettings.ground.red, skySettings.ground.green, skySettings.ground.blue, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | depthStencil);
   } else {
     csColor bg = sector->GetFog().enabled ? sector->GetFog().color : csColor();
     glClearColor(bg.red, bg.green, bg.blue, 1.0f);

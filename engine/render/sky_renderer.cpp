@@ -39,6 +39,8 @@ constexpr float kDegrees = 3.14159265f / 180.0f;
 // and the disc are drawn per pixel on a quad this many degrees across.
 constexpr float kWideGlow = 0.22f;
 constexpr float kSunQuadHalfAngle = 10.0f;
+// Colours closer than this are the same once written to 8 bits a channel.
+constexpr float kSameColour = 1.0f / 512.0f;
 
 float Pow16(float c) {
   c *= c;
@@ -143,6 +145,10 @@ bool csSkyRenderer::EnsureGL(std::string& error) {
     for (int slice = 0; slice < kDomeSegments / kSegmentsPerSlice; ++slice) {
       Patch patch;
       patch.first = static_cast<GLsizei>(indices.size());
+      patch.firstRing = kBandRings[band];
+      patch.lastRing = kBandRings[band + 1];
+      patch.firstSegment = slice * kSegmentsPerSlice;
+      patch.lastSegment = (slice + 1) * kSegmentsPerSlice;
       for (int s = slice * kSegmentsPerSlice; s < (slice + 1) * kSegmentsPerSlice; ++s)
         for (int r = kBandRings[band]; r < kBandRings[band + 1]; ++r) {
           uint32_t a = static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s), b = a + 1,
@@ -222,6 +228,19 @@ void csSkyRenderer::ColourDome(const Look& look) {
     v.color[1] = c.green;
     v.color[2] = c.blue;
   }
+  // Patches of the ground's colour alone are left to the clear.
+  auto isGround = [&look](const DomeVertex& v) {
+    return std::fabs(v.color[0] - look.ground.red) < kSameColour &&
+           std::fabs(v.color[1] - look.ground.green) < kSameColour &&
+           std::fabs(v.color[2] - look.ground.blue) < kSameColour;
+  };
+  for (Patch& patch : patches) {
+    patch.plainGround = true;
+    for (int r = patch.firstRing; r <= patch.lastRing && patch.plainGround; ++r)
+      for (int s = patch.firstSegment; s <= patch.lastSegment && patch.plainGround; ++s)
+        patch.plainGround =
+            isGround(domeVertices[static_cast<size_t>(r) * (kDomeSegments + 1) + s]);
+  }
   glBindBuffer(GL_ARRAY_BUFFER, domeVbo);
   glBufferSubData(GL_ARRAY_BUFFER, 0, domeVertices.size() * sizeof(DomeVertex),
                   domeVertices.data());
@@ -300,7 +319,7 @@ void csSkyRenderer::DrawPatchesInView(const glm::mat4& rotProj) {
     runCount = 0;
   };
   for (const Patch& patch : patches) {
-    if (!inView(patch.box)) continue;
+    if (patch.plainGround || !inView(patch.box)) continue;
     if (runCount > 0 && runFirst + runCount != patch.first) flush();
     if (runCount == 0) runFirst = patch.first;
     runCount += patch.count;

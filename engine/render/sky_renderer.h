@@ -3,6 +3,11 @@
 // height above the horizon, its clouds and the sun's glow, the sun's disc on a small
 // quad, or a per-pixel pass when the sky has a texture. Needs a current GL
 // context between its first Draw and Release.
+//
+// The picture must have been cleared to the sky's ground colour: the parts
+// of the dome that have only that colour (well below the horizon, mostly
+// behind the ground) are not drawn. A software rasteriser would test every
+// one of their pixels against the depth of the ground in front of them.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -51,6 +56,8 @@ class csSkyRenderer {
   struct Patch {
     GLsizei first = 0, count = 0;  // its run in the index list
     csBox3 box;                    // of its directions
+    int firstRing = 0, lastRing = 0, firstSegment = 0, lastSegment = 0;  // its vertices
+    bool plainGround = false;  // every vertex has the ground's colour
   };
 
   bool EnsureGL(std::string& error);

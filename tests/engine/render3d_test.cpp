@@ -147,6 +147,14 @@ TEST_F(Render3DTest, TheSkyFillsTheViewWhereverTheEyeLooks) {
       for (int py = 0; py < kH; ++py)
         for (int px = 0; px < kW; ++px) dark += f.At(px, py).Sum() < 40;
       EXPECT_EQ(dark, 0) << "pitch " << pitch << ", yaw " << yaw;
+      if (pitch == -85.0f) {
+        // Far below the horizon the sky is the ground's colour, whether the
+        // dome or the clear under it puts it there.
+        Rgb3 down = f.Mean(0, 0, kW, kH);
+        EXPECT_NEAR(down.r, 102, 1) << "yaw " << yaw;
+        EXPECT_NEAR(down.g, 77, 1) << "yaw " << yaw;
+        EXPECT_NEAR(down.b, 51, 1) << "yaw " << yaw;
+      }
     }
 }
 
