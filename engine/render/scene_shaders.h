@@ -82,12 +82,18 @@ uniform vec3 uViewRight;
 uniform vec3 uViewUp;
 #endif
 out vec2 vUV;
-out vec4 vColor;
 #ifdef VERTEX_LIT
-out vec3 vLight;
+// The light times the vertex colour, and its alpha: fewer values for every
+// pixel to interpolate.
+out vec4 vColorLight;
+#ifdef SPECULAR
 out float vHighlight;
+#endif
+#ifdef FOG
 out float vFog;
+#endif
 #else
+out vec4 vColor;
 out vec3 vNormal;
 #endif
 #ifndef VERTEX_LIT
@@ -117,15 +123,17 @@ void main() {
   // Rigid transforms only: the rotation part turns normals too.
   vec3 normal = mat3(uModel) * localNormal;
   vUV = aUV;
-  vColor = aColor;
 #ifdef VERTEX_LIT
-  vLight = SurfaceLight(normalize(normal), world.xyz, vHighlight);
+  float highlight;
+  vColorLight = vec4(aColor.rgb * SurfaceLight(normalize(normal), world.xyz, highlight), aColor.a);
+#ifdef SPECULAR
+  vHighlight = highlight;
+#endif
 #ifdef FOG
   vFog = FogAmount(world.xyz);
-#else
-  vFog = 0.0;
 #endif
 #else
+  vColor = aColor;
   vNormal = normal;
 #endif
 #ifndef VERTEX_LIT
@@ -137,12 +145,16 @@ void main() {
 
 inline constexpr const char* kSurfaceFragmentShader = R"(
 in vec2 vUV;
-in vec4 vColor;
 #ifdef VERTEX_LIT
-in vec3 vLight;
+in vec4 vColorLight;
+#ifdef SPECULAR
 in float vHighlight;
+#endif
+#ifdef FOG
 in float vFog;
+#endif
 #else
+in vec4 vColor;
 in vec3 vNormal;
 #endif
 #ifndef VERTEX_LIT
@@ -156,7 +168,12 @@ uniform vec3 uFogColor;
 out vec4 fragColor;
 
 void main() {
+#ifdef VERTEX_LIT
+  vec4 albedo = texture(uTexture, vUV) * uBaseColor;
+  albedo.a *= vColorLight.a;
+#else
   vec4 albedo = texture(uTexture, vUV) * uBaseColor * vColor;
+#endif
 #ifdef DETAIL
   albedo.rgb *= texture(uDetail, vUV * uDetailTiling).r * 2.0;
 #endif
@@ -164,8 +181,12 @@ void main() {
   vec3 color = albedo.rgb;
 #else
 #ifdef VERTEX_LIT
-  vec3 light = vLight;
+  vec3 light = vColorLight.rgb;  // the vertex colour is in it
+#ifdef SPECULAR
   float highlight = vHighlight;
+#else
+  float highlight = 0.0;
+#endif
 #else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
