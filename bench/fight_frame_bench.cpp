@@ -19,6 +19,13 @@
 // reports what the look costs against the plain (the medians' ratios);
 // BM_FightFrameSmoothedLookAgainstPlain the same with edges smoothed.
 //
+// BM_FightFramePaced holds the fight too, but leaves the frames as the game
+// paces them: each present waits for the frame before the one it shows, so
+// the next frame is built while the last is drawn. A frame's time there is
+// the time between two presents, each after a finished frame: what a
+// player's frame rate is. The other runs finish every frame before the
+// next begins.
+//
 // KELVOX_BENCH_SHOT=file.png saves the last measured frame of the held
 // fight (and file.png.blasts.png of the other), to see that the fight is
 // what is measured.
@@ -74,6 +81,7 @@ struct FightKind {
   bool held = true;
   bool changingLooks = false;
   bool smoothedLook = false;  // the full look with edges smoothed, whatever the renderer chose
+  bool paced = false;         // no finish of our own between frames
 };
 
 // One measured frame: its time to the finished image, the process's CPU
@@ -228,7 +236,7 @@ void RunFight(int fd, FightKind kind) {
     KeepAlive();
     if (frame % kExplosionEvery == 0) Explode(frame);
     if (frame < first) return;
-    glFinish();  // the previous frame's image is done
+    if (!kind.paced) glFinish();  // the previous frame's image is done
     const Clock::time_point now = Clock::now();
     const double cpu = ProcessCpuSeconds();
     // The frame just finished was drawn with the look set a frame before.
@@ -367,10 +375,12 @@ void BM_FightFrameLookAgainstPlain(benchmark::State& state) { FightFrames(state,
 void BM_FightFrameSmoothedLookAgainstPlain(benchmark::State& state) {
   FightFrames(state, {true, true, true});
 }
+void BM_FightFramePaced(benchmark::State& state) { FightFrames(state, {true, false, false, true}); }
 BENCHMARK(BM_FightFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightFrameContactBlasts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightFrameLookAgainstPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightFrameSmoothedLookAgainstPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FightFramePaced)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -76,6 +76,7 @@ fight = counters("fight_frame_bench", "BM_FightFrame/")
 blasts = counters("fight_frame_bench", "BM_FightFrameContactBlasts")
 look = counters("fight_frame_bench", "BM_FightFrameLookAgainstPlain")
 smoothed = counters("fight_frame_bench", "BM_FightFrameSmoothedLookAgainstPlain")
+paced = counters("fight_frame_bench", "BM_FightFramePaced")
 code15 = counters("fight_bench", "BM_Fight/15/")
 code1000 = counters("fight_bench", "BM_Fight/1000/")
 peer = []
@@ -102,6 +103,9 @@ row("fight frame ms (1280x720)", frame, 16.7,
     "median %s, p95 %s, %s x an empty frame" % (fmt(fight.get("median_ms"), "%.1f"),
                                                 fmt(fight.get("p95_ms"), "%.1f"),
                                                 fmt(fight.get("x_empty"), "%.0f")))
+rows.append(("  as the game paces it (no goal)", fmt(paced.get("frame_ms")), "-", "-",
+             "median %s, %s fps: the next frame built while the last is drawn" %
+             (fmt(paced.get("median_ms"), "%.1f"), fmt(paced.get("fps"), "%.0f"))))
 blast = blasts.get("frame_ms")
 rows.append(("  with contact blasts (no goal)", fmt(blast), "-", "-",
              "median %s, p95 %s: the big blast in front of the camera" %
