@@ -53,6 +53,21 @@ seed() {
   { printf '\x00'; cat data/model/ant/ant.csf; } > "$d/ant_skeleton"
   { printf '\x02'; cat data/model/kelvox.crf; } > "$d/kelvox_material"
   { printf '\x03'; cat data/model/shoot.caf; } > "$d/kelvox_shoot"
+  # A mesh with levels of detail, as small as the model's own (the data set's
+  # are too long for the fuzzer): two quads, the second merging away, its last
+  # two vertices into its first.
+  perl -e '
+    my $o = pack("C", 1) . "CMF\0" . pack("V2", 1100, 1) . pack("V6", 0, 8, 4, 2, 0, 1);
+    my @quads = ([[-0.2, 0], [0.2, 0], [0.2, 1], [-0.2, 1]], [[0, 0.9], [1, 0.9], [1, 1], [0, 1]]);
+    for my $q (0 .. 1) {
+      for my $c (0 .. 3) {
+        my ($x, $y) = @{$quads[$q][$c]};
+        my $merges = $q == 1 && $c >= 2;
+        $o .= pack("f<6 l<2 f<2 V l< f<", $x, $y, 0, 0, 0, 1, $merges ? 4 : -1, $merges ? 1 : 0,
+                   ($c == 1 || $c == 2) ? 1 : 0, $c >= 2 ? 0 : 1, 1, $q, 1.0);
+      }
+    }
+    print $o . pack("V*", 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7);' > "$d/mesh_with_levels"
   # The track's first pages: its headers and the start of the sound.
   head -c 16384 data/music/*.ogg > "$SEEDS/ogg_loader_fuzz/track_start.ogg"
   cp data/model/{fire,explosion,bigexplosion,acid} "$SEEDS/particle_fuzz/"
