@@ -136,6 +136,7 @@ void csCollideSystem::AddRegionGeometry(iRegion* region) {
         csStaticCollisionMesh::Build(mesh, geometry, treeFrom);
     if (!shape) continue;
     world->addCollisionObject(shape->Object(), kStaticGroup, btBroadphaseProxy::AllFilter);
+    search.Forget();
     statics.emplace(mesh, std::move(shape));
   }
   if (statics.size() != before) SettleStatics();
@@ -153,6 +154,7 @@ void csCollideSystem::SettleStatics() {
   broadphase->calculateOverlappingPairs(dispatcher.get());
   broadphase->calculateOverlappingPairs(dispatcher.get());
   broadphase->m_sets[1].optimizeTopDown(kStaticTreeGroup);
+  search.Forget();
 }
 
 void csCollideSystem::RegionRemoving(iRegion* region) {
@@ -160,6 +162,7 @@ void csCollideSystem::RegionRemoving(iRegion* region) {
     iMeshWrapper* mesh = it->second->Mesh();
     if (!mesh || mesh->GetRegion() == region) {
       world->removeCollisionObject(it->second->Object());
+      search.Forget();
       it = statics.erase(it);
     } else {
       ++it;
@@ -182,6 +185,7 @@ void csCollideSystem::RemoveStatic(iMeshWrapper* mesh) {
   auto it = statics.find(mesh);
   if (it == statics.end()) return;
   world->removeCollisionObject(it->second->Object());
+  search.Forget();
   statics.erase(it);
 }
 
@@ -213,6 +217,12 @@ void csCollideSystem::Attach(csColliderWrapper* wrapper) {
   a->object.setCollisionShape(shape->Shape());
   a->object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
   a->object.setUserPointer(&a->owner);
+  if (freeGridIds.empty()) {
+    a->gridId = gridIds++;
+  } else {
+    a->gridId = freeGridIds.back();
+    freeGridIds.pop_back();
+  }
   attached.push_back(std::move(a));
   ++unbound;
   worldChanged = true;
@@ -227,6 +237,7 @@ void csCollideSystem::Detach(csColliderWrapper* wrapper) {
   Attached& a = **it;
   Unbind(a);
   if (!a.bound) --unbound;
+  freeGridIds.push_back(a.gridId);
   std::swap(*it, attached.back());
   attached.pop_back();
 }
@@ -287,7 +298,12 @@ void csCollideSystem::Place(Attached& a, bool force) {
     a.inWorld = true;
   } else if (moved) {
     world->updateSingleAabb(&a.object);
+  } else {
+    return;
   }
+  const btBroadphaseProxy* proxy = a.object.getBroadphaseHandle();
+  grid.Place(a.gridId, proxy, proxy->m_aabbMin, proxy->m_aabbMax);
+  search.Forget();
 }
 
 void csCollideSystem::Unbind(Attached& a) {
@@ -300,6 +316,8 @@ void csCollideSystem::Unbind(Attached& a) {
 void csCollideSystem::TakeOut(Attached& a) {
   if (!a.inWorld) return;
   world->removeCollisionObject(&a.object);
+  grid.Remove(a.gridId);
+  search.Forget();
   a.inWorld = false;
 }
 
@@ -317,7 +335,7 @@ bool csCollideSystem::Sweep(iCollider* collider, const csVector3& from, const cs
   btVector3 a = ToBullet(from), b = ToBullet(to);
   csSweepCallback cb(a, b, filter);
   if (const btCapsuleShape* capsule = CapsuleShortcut(shape))
-    SweepCapsule(*world, *capsule, a, b, cb);
+    SweepCapsule(*world, search, *capsule, a, b, cb);
   else
     world->convexSweepTest(shape->Shape(), Translation(from), Translation(to), cb);
   if (!cb.hasHit()) return false;
@@ -355,7 +373,7 @@ bool csCollideSystem::Penetration(iCollider* collider, const csVector3& pos,
   probe.setWorldTransform(Translation(pos));
   csContactCallback cb(&probe, filter);
   if (CapsuleShortcut(shape))
-    CapsuleContacts(*world, probe, cb);
+    CapsuleContacts(*world, search, probe, cb);
   else
     world->contactTest(&probe, cb);
   out = cb.result;
