@@ -21,12 +21,6 @@ int ColumnOf(btScalar v) {
   return static_cast<int>(std::clamp(c, btScalar(-1e6), btScalar(1e6)));
 }
 
-bool Meets(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin,
-           const btVector3& bMax) {
-  return aMin.x() <= bMax.x() && bMin.x() <= aMax.x() && aMin.y() <= bMax.y() &&
-         bMin.y() <= aMax.y() && aMin.z() <= bMax.z() && bMin.z() <= aMax.z();
-}
-
 }  // namespace
 
 AttachedGrid::AttachedGrid() : lists(kHashedLists + 1) {}
@@ -42,7 +36,8 @@ void AttachedGrid::Place(uint32_t id, const btBroadphaseProxy* proxy, const btVe
   Record& r = records[id];
   const int x0 = ColumnOf(min.x()), z0 = ColumnOf(min.z());
   const int x1 = ColumnOf(max.x()), z1 = ColumnOf(max.z());
-  const Entry entry{min, max, proxy, id};
+  r.proxy = proxy;
+  const Entry entry{min.x(), min.z(), max.x(), max.z(), min.y(), max.y(), id};
   if (r.placed && r.x0 == x0 && r.z0 == z0 && r.x1 == x1 && r.z1 == z1) {
     // The same columns: only the bounds change.
     for (int i = 0; i < r.listsUsed; ++i) lists[r.lists[i]][r.slots[i]] = entry;
@@ -102,11 +97,14 @@ void AttachedGrid::Collect(const btVector3& min, const btVector3& max, std::vect
   const size_t first = out.size();
   auto scan = [&](const std::vector<Entry>& list) {
     for (const Entry& e : list) {
-      if (!Meets(e.min, e.max, min, max)) continue;
+      if (e.minX > max.x() || min.x() > e.maxX || e.minZ > max.z() || min.z() > e.maxZ ||
+          e.minY > max.y() || min.y() > e.maxY)
+        continue;
       Record& r = records[e.id];
       if (r.seen == stamp) continue;
       r.seen = stamp;
-      out.push_back({e.min, e.max, e.proxy, e.id});
+      out.push_back(
+          {btVector3(e.minX, e.minY, e.minZ), btVector3(e.maxX, e.maxY, e.maxZ), r.proxy, e.id});
     }
   };
   const int x0 = ColumnOf(min.x()), z0 = ColumnOf(min.z());

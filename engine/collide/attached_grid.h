@@ -37,13 +37,14 @@ class AttachedGrid {
   void Collect(const btVector3& min, const btVector3& max, std::vector<Found>& out);
 
  private:
+  // Seven numbers, so that a column's list reads in few cache lines.
   struct Entry {
-    btVector3 min, max;
-    const btBroadphaseProxy* proxy;
+    btScalar minX, minZ, maxX, maxZ, minY, maxY;
     uint32_t id;
   };
   // Where a collider is: the columns it spans, and its place in each list.
   struct Record {
+    const btBroadphaseProxy* proxy = nullptr;
     bool placed = false;
     int x0 = 0, z0 = 0, x1 = 0, z1 = 0;
     uint32_t lists[4] = {};

@@ -25,6 +25,12 @@ constexpr int kPoolSize = 64;
 // The tree of the map's static objects is rebuilt top-down, splitting down
 // to groups this small (which Bullet then pairs bottom-up).
 constexpr int kStaticTreeGroup = 32;
+// A moving collider's bounds in the broadphase's tree reach this many of
+// its half sizes ahead of it, so that a character walking on is put back
+// in the tree every few frames rather than every frame (each time a walk
+// through nodes spread over the heap). The capsule queries read the exact
+// bounds from the grid of attached colliders.
+constexpr btScalar kMovingBoundsAhead = 1;
 
 btDefaultCollisionConstructionInfo SmallPools() {
   btDefaultCollisionConstructionInfo info;
@@ -45,6 +51,7 @@ csCollideSystem::csCollideSystem()
       world(std::make_unique<btCollisionWorld>(dispatcher.get(), broadphase.get(),
                                                configuration.get())) {
   broadphase->m_deferedcollide = true;
+  broadphase->setVelocityPrediction(kMovingBoundsAhead);
 }
 
 csCollideSystem::~csCollideSystem() {
