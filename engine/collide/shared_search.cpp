@@ -67,8 +67,8 @@ void SharedSearch::AabbTest(btBroadphaseInterface& broadphase, const btVector3& 
     return;
   }
   if (!kept || of != &broadphase || !area.Contain(box)) Gather(*dbvt, box);
-  // A leaf that meets the box meets the area too, and a walk for the box
-  // meets the leaves in the order a walk for the area does.
+  // An object that meets the box meets the area too; every query reads the
+  // list in the order it was gathered.
   for (const Leaf& leaf : leaves)
     if (Intersect(leaf.volume, box)) callback.process(leaf.proxy);
 }

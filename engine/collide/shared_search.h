@@ -28,15 +28,18 @@ class SharedSearch {
   explicit SharedSearch(AttachedGrid& grid) : grid(grid) {}
 
   // As broadphase.aabbTest: `callback` gets every object whose bounds meet
-  // the box, in the order a walk of the trees for this box gives them.
+  // the box: the attached colliders by their grid ids, then the map's
+  // objects in the order a walk of their tree gives them. (Off, in the
+  // order of a walk of both trees.)
   void AabbTest(btBroadphaseInterface& broadphase, const btVector3& boxMin, const btVector3& boxMax,
                 btBroadphaseAabbCallback& callback);
-  // The broadphase changed: the next query walks the trees again.
+  // The broadphase changed: the next query searches again.
   void Forget() { kept = false; }
   // Off, every query walks the trees itself (for tests that compare). The
   // list kept from before is forgotten on changes all the same.
   void SetOn(bool on) { this->on = on; }
-  // Walks of the trees so far (for tests).
+  // Searches so far: gathered areas, or walks of the trees when off (for
+  // tests).
   size_t Walks() const { return walks; }
 
  private:
