@@ -6,8 +6,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
-#include <array>
-
 #include "engine/collide/capsule_box.h"
 #include "engine/collide/capsule_triangle.h"
 #include "engine/collide/triangle_list_shape.h"
@@ -157,61 +155,6 @@ class MeshSweep : public btTriangleCallback {
   btCollisionWorld::ConvexResultCallback& result;
 };
 
-// The broadphase's objects whose bounds meet a box, in the order Bullet's
-// own aabbTest gives them, without the heap allocation its walk of the
-// trees makes for every query.
-class AabbLeaves {
- public:
-  explicit AabbLeaves(btBroadphaseAabbCallback& callback) : callback(callback) {}
-
-  void Search(const btDbvt& tree, const btDbvtVolume& box) {
-    if (!tree.m_root) return;
-    size_t size = 0;
-    stack[size++] = tree.m_root;
-    do {
-      const btDbvtNode* n = stack[--size];
-      if (!Intersect(n->volume, box)) continue;
-      if (n->isleaf()) {
-        callback.process(static_cast<const btBroadphaseProxy*>(n->data));
-      } else if (size + 2 <= kStackSize) {
-        stack[size++] = n->childs[0];
-        stack[size++] = n->childs[1];
-      } else {
-        // Deeper than any tree of a map: Bullet's own walk takes the rest.
-        Leaf leaf(callback);
-        tree.collideTV(n->childs[0], box, leaf);
-        tree.collideTV(n->childs[1], box, leaf);
-      }
-    } while (size > 0);
-  }
-
- private:
-  struct Leaf : btDbvt::ICollide {
-    explicit Leaf(btBroadphaseAabbCallback& callback) : callback(callback) {}
-    void Process(const btDbvtNode* leaf) override {
-      callback.process(static_cast<const btBroadphaseProxy*>(leaf->data));
-    }
-    btBroadphaseAabbCallback& callback;
-  };
-  static constexpr size_t kStackSize = 128;
-  btBroadphaseAabbCallback& callback;
-  std::array<const btDbvtNode*, kStackSize> stack;
-};
-
-// As broadphase.aabbTest.
-void AabbTest(btBroadphaseInterface& broadphase, const btVector3& boxMin, const btVector3& boxMax,
-              btBroadphaseAabbCallback& callback) {
-  auto* dbvt = dynamic_cast<btDbvtBroadphase*>(&broadphase);
-  if (!dbvt) {
-    broadphase.aabbTest(boxMin, boxMax, callback);
-    return;
-  }
-  const btDbvtVolume box = btDbvtVolume::FromMM(boxMin, boxMax);
-  AabbLeaves leaves(callback);
-  leaves.Search(dbvt->m_sets[0], box);
-  leaves.Search(dbvt->m_sets[1], box);
-}
-
 // The objects whose bounds the swept capsule passes. A short sweep finds
 // them, and their triangles, in the box around the whole sweep; a long one
 // along its path, as Bullet's own sweep does.
@@ -236,9 +179,9 @@ class SweepBroadphase : public btBroadphaseRayCallback {
     m_lambda_max = dir.dot(path);
   }
 
-  void Search(btBroadphaseInterface& broadphase) {
+  void Search(btBroadphaseInterface& broadphase, kelvox::collide::SharedSearch& search) {
     if (shortSweep)
-      AabbTest(broadphase, sweptMin, sweptMax, *this);
+      search.AabbTest(broadphase, sweptMin, sweptMax, *this);
     else
       broadphase.rayTest(from, to, *this, boundsMin, boundsMax);
   }
@@ -421,19 +364,19 @@ const btCapsuleShape* AsUprightCapsule(const btCollisionShape* shape) {
   return capsule->getUpAxis() == 1 ? capsule : nullptr;
 }
 
-void SweepCapsule(const btCollisionWorld& world, const btCapsuleShape& capsule,
-                  const btVector3& from, const btVector3& to,
+void SweepCapsule(const btCollisionWorld& world, kelvox::collide::SharedSearch& search,
+                  const btCapsuleShape& capsule, const btVector3& from, const btVector3& to,
                   btCollisionWorld::ConvexResultCallback& result) {
   SweepBroadphase objects(capsule, from, to, result);
   // Bullet's own sweep searches the same non-const broadphase from a const
   // world.
-  objects.Search(*const_cast<btBroadphaseInterface*>(world.getBroadphase()));
+  objects.Search(*const_cast<btBroadphaseInterface*>(world.getBroadphase()), search);
 }
 
-void CapsuleContacts(btCollisionWorld& world, btCollisionObject& probe,
-                     btCollisionWorld::ContactResultCallback& result) {
+void CapsuleContacts(btCollisionWorld& world, kelvox::collide::SharedSearch& search,
+                     btCollisionObject& probe, btCollisionWorld::ContactResultCallback& result) {
   btVector3 boundsMin, boundsMax;
   probe.getCollisionShape()->getAabb(probe.getWorldTransform(), boundsMin, boundsMax);
   ContactBroadphase objects(world, probe, boundsMin, boundsMax, result);
-  AabbTest(*world.getBroadphase(), boundsMin, boundsMax, objects);
+  search.AabbTest(*world.getBroadphase(), boundsMin, boundsMax, objects);
 }

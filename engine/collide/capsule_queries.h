@@ -9,16 +9,19 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/collide/shared_search.h"
+
 // Whether `shape` is a capsule these queries handle: one standing along Y.
 const btCapsuleShape* AsUprightCapsule(const btCollisionShape* shape);
 
 // As btCollisionWorld::convexSweepTest for a capsule moved without turning
-// from `from` to `to` (its centre).
-void SweepCapsule(const btCollisionWorld& world, const btCapsuleShape& capsule,
-                  const btVector3& from, const btVector3& to,
+// from `from` to `to` (its centre). The world's objects are found through
+// `search`, which the queries nearby share.
+void SweepCapsule(const btCollisionWorld& world, kelvox::collide::SharedSearch& search,
+                  const btCapsuleShape& capsule, const btVector3& from, const btVector3& to,
                   btCollisionWorld::ConvexResultCallback& result);
 
 // As btCollisionWorld::contactTest for `probe`, whose shape is an upright
 // capsule.
-void CapsuleContacts(btCollisionWorld& world, btCollisionObject& probe,
-                     btCollisionWorld::ContactResultCallback& result);
+void CapsuleContacts(btCollisionWorld& world, kelvox::collide::SharedSearch& search,
+                     btCollisionObject& probe, btCollisionWorld::ContactResultCallback& result);

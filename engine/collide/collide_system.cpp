@@ -25,6 +25,12 @@ constexpr int kPoolSize = 64;
 // The tree of the map's static objects is rebuilt top-down, splitting down
 // to groups this small (which Bullet then pairs bottom-up).
 constexpr int kStaticTreeGroup = 32;
+// A moving collider's bounds in the broadphase's tree reach this many of
+// its half sizes ahead of it, so that a character walking on is put back
+// in the tree every few frames rather than every frame (each time a walk
+// through nodes spread over the heap). The capsule queries read the exact
+// bounds from the grid of attached colliders.
+constexpr btScalar kMovingBoundsAhead = 1;
 
 btDefaultCollisionConstructionInfo SmallPools() {
   btDefaultCollisionConstructionInfo info;
@@ -45,6 +51,7 @@ csCollideSystem::csCollideSystem()
       world(std::make_unique<btCollisionWorld>(dispatcher.get(), broadphase.get(),
                                                configuration.get())) {
   broadphase->m_deferedcollide = true;
+  broadphase->setVelocityPrediction(kMovingBoundsAhead);
 }
 
 csCollideSystem::~csCollideSystem() {
@@ -136,6 +143,7 @@ void csCollideSystem::AddRegionGeometry(iRegion* region) {
         csStaticCollisionMesh::Build(mesh, geometry, treeFrom);
     if (!shape) continue;
     world->addCollisionObject(shape->Object(), kStaticGroup, btBroadphaseProxy::AllFilter);
+    search.Forget();
     statics.emplace(mesh, std::move(shape));
   }
   if (statics.size() != before) SettleStatics();
@@ -153,6 +161,7 @@ void csCollideSystem::SettleStatics() {
   broadphase->calculateOverlappingPairs(dispatcher.get());
   broadphase->calculateOverlappingPairs(dispatcher.get());
   broadphase->m_sets[1].optimizeTopDown(kStaticTreeGroup);
+  search.Forget();
 }
 
 void csCollideSystem::RegionRemoving(iRegion* region) {
@@ -160,6 +169,7 @@ void csCollideSystem::RegionRemoving(iRegion* region) {
     iMeshWrapper* mesh = it->second->Mesh();
     if (!mesh || mesh->GetRegion() == region) {
       world->removeCollisionObject(it->second->Object());
+      search.Forget();
       it = statics.erase(it);
     } else {
       ++it;
@@ -182,6 +192,7 @@ void csCollideSystem::RemoveStatic(iMeshWrapper* mesh) {
   auto it = statics.find(mesh);
   if (it == statics.end()) return;
   world->removeCollisionObject(it->second->Object());
+  search.Forget();
   statics.erase(it);
 }
 
@@ -213,6 +224,12 @@ void csCollideSystem::Attach(csColliderWrapper* wrapper) {
   a->object.setCollisionShape(shape->Shape());
   a->object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
   a->object.setUserPointer(&a->owner);
+  if (freeGridIds.empty()) {
+    a->gridId = gridIds++;
+  } else {
+    a->gridId = freeGridIds.back();
+    freeGridIds.pop_back();
+  }
   attached.push_back(std::move(a));
   ++unbound;
   worldChanged = true;
@@ -227,6 +244,7 @@ void csCollideSystem::Detach(csColliderWrapper* wrapper) {
   Attached& a = **it;
   Unbind(a);
   if (!a.bound) --unbound;
+  freeGridIds.push_back(a.gridId);
   std::swap(*it, attached.back());
   attached.pop_back();
 }
@@ -287,7 +305,12 @@ void csCollideSystem::Place(Attached& a, bool force) {
     a.inWorld = true;
   } else if (moved) {
     world->updateSingleAabb(&a.object);
+  } else {
+    return;
   }
+  const btBroadphaseProxy* proxy = a.object.getBroadphaseHandle();
+  grid.Place(a.gridId, proxy, proxy->m_aabbMin, proxy->m_aabbMax);
+  search.Forget();
 }
 
 void csCollideSystem::Unbind(Attached& a) {
@@ -300,6 +323,8 @@ void csCollideSystem::Unbind(Attached& a) {
 void csCollideSystem::TakeOut(Attached& a) {
   if (!a.inWorld) return;
   world->removeCollisionObject(&a.object);
+  grid.Remove(a.gridId);
+  search.Forget();
   a.inWorld = false;
 }
 
@@ -317,7 +342,7 @@ bool csCollideSystem::Sweep(iCollider* collider, const csVector3& from, const cs
   btVector3 a = ToBullet(from), b = ToBullet(to);
   csSweepCallback cb(a, b, filter);
   if (const btCapsuleShape* capsule = CapsuleShortcut(shape))
-    SweepCapsule(*world, *capsule, a, b, cb);
+    SweepCapsule(*world, search, *capsule, a, b, cb);
   else
     world->convexSweepTest(shape->Shape(), Translation(from), Translation(to), cb);
   if (!cb.hasHit()) return false;
@@ -355,7 +380,7 @@ bool csCollideSystem::Penetration(iCollider* collider, const csVector3& pos,
   probe.setWorldTransform(Translation(pos));
   csContactCallback cb(&probe, filter);
   if (CapsuleShortcut(shape))
-    CapsuleContacts(*world, probe, cb);
+    CapsuleContacts(*world, search, probe, cb);
   else
     world->contactTest(&probe, cb);
   out = cb.result;

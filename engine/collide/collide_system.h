@@ -15,6 +15,7 @@
 #include "engine/collide/attached_colliders.h"
 #include "engine/collide/pointer_index.h"
 #include "engine/collide/shape_collider.h"
+#include "engine/collide/shared_search.h"
 #include "engine/collide/static_geometry.h"
 
 // A static mesh of fewer triangles (a map's prop: a few hundred) is cheaper
@@ -56,6 +57,12 @@ class csCollideSystem
   // are kept as a list. Applies to regions loaded afterwards; for tests
   // that compare the two.
   void SetTreeFrom(size_t triangles) { treeFrom = triangles; }
+  // Capsule queries near each other share one search of the broadphase
+  // (on by default). Off, each query searches on its own: for tests that
+  // compare the two.
+  void SetSharedSearch(bool on) { search.SetOn(on); }
+  // Searches of the broadphase's trees the capsule queries made so far.
+  size_t GetBroadphaseSearches() const { return search.Walks(); }
 
   void Attach(csColliderWrapper* wrapper) override;
   void Detach(csColliderWrapper* wrapper) override;
@@ -71,6 +78,7 @@ class csCollideSystem
     btCollisionObject object;
     bool inWorld = false;
     bool bound = false;            // its mesh has been found (it may have died since)
+    uint32_t gridId = 0;           // its place in the grid of attached colliders
     csReversibleTransform placed;  // the mesh transform last copied
   };
 
@@ -114,5 +122,9 @@ class csCollideSystem
   csPointerIndex<iMeshWrapper, Attached> attachedByMesh;
   size_t unbound = 0;
   bool exactCapsules = true;
+  kelvox::collide::AttachedGrid grid;
+  std::vector<uint32_t> freeGridIds;
+  uint32_t gridIds = 0;
+  kelvox::collide::SharedSearch search{grid};
   size_t treeFrom = kTreeFromTriangles;
 };
