@@ -179,8 +179,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TipWeights{"Negative", {{1, 1.5f}, {0, -0.5f}}, 2, 1e-4f}),
     [](const ::testing::TestParamInfo<TipWeights>& info) { return std::string(info.param.label); });
 
-// The player's model: few enough bones for the vertex shader, and every
-// animation stays inside the box of its pose.
 // The ant's far level is Cal3D's own coarsest level: the triangles
 // CalSubmesh::setLodLevel(0) keeps, naming the vertices they merged into.
 TEST(Cal3DLevelOfDetailTest, AntsFarLevelIsCal3DsCoarsest) {
@@ -210,6 +208,8 @@ TEST(Cal3DLevelOfDetailTest, AntsFarLevelIsCal3DsCoarsest) {
   EXPECT_LT(far.size() * 3, bind[0].indices.size()) << "under a third of the triangles";
 }
 
+// The player's model: few enough bones for the vertex shader, and every
+// animation stays inside the box of its pose.
 TEST(Cal3DSkinningKelvoxTest, PosesWithinItsBoxOnTheShaderPath) {
   Cal3DEnv env;
   csRef<iSpriteCal3DFactoryState> factory = env.Load("/this/model/kelvox.cfg");
