@@ -23,7 +23,12 @@ constexpr const char* kLevel = "/this/level/world";
 // collision capsule and how fast they walk.
 const csVector3 kSpawnPoints[] = {
     {97, -20, 97}, {-105, -20, 88}, {-105, -10, -110}, {110, 5, -110}};
-const celCharacterShape kEnemyShape{0.25f, 0.5f};
+const celCharacterShape kEnemyShape = [] {
+  celCharacterShape shape;
+  shape.radius = 0.25f;
+  shape.height = 0.5f;
+  return shape;
+}();
 constexpr float kEnemySpeed = 3.0f;
 // The ground lies at most this far under a spawn point: an enemy lands at
 // once rather than falling for seconds.

@@ -9,7 +9,9 @@ namespace {
 TEST(MusicTest, PlaysInTheLevelOnlyAndRestartsWithEachGame) {
   int levelsWithMusic = 0;
   GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
-    if (frame == 3) EXPECT_EQ(app.MusicSource(), nullptr) << "the menu is silent";
+    if (frame == 3) {
+      EXPECT_EQ(app.MusicSource(), nullptr) << "the menu is silent";
+    }
     if (frame == 3 || frame == 12) app.Send("menu", "enter_game");
     if (frame == 6 || frame == 15) {
       iSndSysSource* source = app.MusicSource();
@@ -22,7 +24,9 @@ TEST(MusicTest, PlaysInTheLevelOnlyAndRestartsWithEachGame) {
       }
       app.Key(27, true);
     }
-    if (frame == 9) EXPECT_EQ(app.MusicSource(), nullptr) << "back in the menu it stops";
+    if (frame == 9) {
+      EXPECT_EQ(app.MusicSource(), nullptr) << "back in the menu it stops";
+    }
     return frame < 18;
   });
   EXPECT_EQ(levelsWithMusic, 2);

@@ -168,7 +168,9 @@ TEST(SoundEffectsGameTest, TheLevelsSoundsLoadWithTheFirstLevelOnly) {
           EXPECT_FALSE(registered(app, "explosion")) << "a level sound loaded for the menu";
         }
         if (frame == kFirstLevel || frame == kSecondLevel) app.Send("menu", "enter_game");
-        if (frame == kFirstLevel + 2) EXPECT_TRUE(registered(app, "explosion"));
+        if (frame == kFirstLevel + 2) {
+          EXPECT_TRUE(registered(app, "explosion"));
+        }
         if (frame == kBackToMenu) app.Key(kEscape, true);
         return frame < kEnd;
       },

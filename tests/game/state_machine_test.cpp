@@ -45,7 +45,9 @@ TEST(StateMachineTest, OtherKeysAndKeyReleasesChangeNothing) {
 
 TEST(StateMachineTest, NewGameBuildsTheLevelAndEscapeGoesBackToTheMenu) {
   GameRunResult run = RunGame([&](MainAppTestAccess& app, unsigned long frame) {
-    if (frame == 2) EXPECT_TRUE(app.Send("menu", "enter_game"));
+    if (frame == 2) {
+      EXPECT_TRUE(app.Send("menu", "enter_game"));
+    }
     if (frame == 4) {
       EXPECT_STREQ(app.LevelEntity()->GetName(), "level");
       EXPECT_EQ(app.Status(), STATUS_LEVEL);
