@@ -375,7 +375,11 @@ void BM_FightFrameLookAgainstPlain(benchmark::State& state) { FightFrames(state,
 void BM_FightFrameSmoothedLookAgainstPlain(benchmark::State& state) {
   FightFrames(state, {true, true, true});
 }
-void BM_FightFramePaced(benchmark::State& state) { FightFrames(state, {true, false, false, true}); }
+void BM_FightFramePaced(benchmark::State& state) {
+  FightKind paced;
+  paced.paced = true;
+  FightFrames(state, paced);
+}
 BENCHMARK(BM_FightFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightFrameContactBlasts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightFrameLookAgainstPlain)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -143,7 +143,6 @@ void csCollideSystem::AddRegionGeometry(iRegion* region) {
         csStaticCollisionMesh::Build(mesh, geometry, treeFrom);
     if (!shape) continue;
     world->addCollisionObject(shape->Object(), kStaticGroup, btBroadphaseProxy::AllFilter);
-    search.Forget();
     statics.emplace(mesh, std::move(shape));
   }
   if (statics.size() != before) SettleStatics();

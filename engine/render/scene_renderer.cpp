@@ -170,14 +170,15 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
       windowDepthCleared && !offScreen ? 0 : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   const csSky& skySettings = sector->GetSky();
   if (skySettings.enabled && skySettings.texture) {
+    // A textured sky covers every pixel nothing else does.
     if (depthStencil) glClear(depthStencil);
-  } else if (skySettings.enabled) {
+  } else {
     // The dome leaves what has the ground's colour alone to this clear; a
     // software rasteriser fills the colour with the depth, tile by tile.
-    glClearColor(skySettings.ground.red, skySettings.ground.green, skySettings.ground.blue, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | depthStencil);
-  } else {
-    csColor bg = sector->GetFog().enabled ? sector->GetFog().color : csColor();
+    const csFog& fog = sector->GetFog();
+    const csColor bg = skySettings.enabled ? skySettings.ground
+                       : fog.enabled       ? fog.color
+                                           : csColor();
     glClearColor(bg.red, bg.green, bg.blue, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | depthStencil);
   }
