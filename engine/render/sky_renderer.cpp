@@ -20,9 +20,10 @@ constexpr float kRingElevations[] = {-90, -40, -20, -12, -8, -5, -3, -1.5f, 0,  
 constexpr int kRings = sizeof(kRingElevations) / sizeof(kRingElevations[0]);
 // The dome's patches: slices of this many segments round, and bands of
 // rings between these (first ring of each band, then one past the last):
-// below the horizon, round it, high above it.
+// far below the horizon (only the ground's colour, left to the clear), below
+// it, round it, high above it.
 constexpr int kSegmentsPerSlice = 8;
-constexpr int kBandRings[] = {0, 6, 19, kRings - 1};
+constexpr int kBandRings[] = {0, 3, 6, 19, kRings - 1};
 constexpr int kBandCount = sizeof(kBandRings) / sizeof(kBandRings[0]);
 static_assert(kDomeSegments % kSegmentsPerSlice == 0);
 // The cloud layer: how many pattern cells span one unit of the layer seen

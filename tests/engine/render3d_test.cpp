@@ -158,6 +158,28 @@ TEST_F(Render3DTest, TheSkyFillsTheViewWhereverTheEyeLooks) {
     }
 }
 
+TEST_F(Render3DTest, LookingDownTheSkyLeavesItsPlainGroundToTheClear) {
+  // Nothing else is in the sector: every triangle drawn is the sky's.
+  auto trianglesDrawn = [this] {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    window.Draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+  };
+  const csVector3 eye = camera->GetPosition();
+  camera->LookAt(eye + csVector3(0, 0, -1));
+  EXPECT_GT(trianglesDrawn(), 100u);
+  // Straight down the view holds only the ground's colour: at most the
+  // sun's quad is drawn.
+  camera->LookAt(eye + csVector3(0, -1, -0.01f));
+  EXPECT_LE(trianglesDrawn(), 2u);
+}
+
 TEST_F(Render3DTest, TheSunAndPointLightsBrightenWhatTheyFace) {
   AddGround(csColor4(0.8f, 0.8f, 0.8f));
   int ambientOnly = window.Draw().Mean(0, kH * 3 / 4, kW, kH).Sum();
