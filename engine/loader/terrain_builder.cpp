@@ -116,8 +116,10 @@ csRenderMesh BuildChunk(const csHeightField& f, const csTerrainShape& s, int cx,
       chunk.indices.insert(chunk.indices.end(), {a, b, c, c, b, d});
     }
   }
-  const float startZ = SamplePoint(f, s, cx, cz).z;
-  chunk.rows = {pz, px * 6, startZ, SamplePoint(f, s, cx, cz + step).z - startZ};
+  const csVector3 start = SamplePoint(f, s, cx, cz);
+  chunk.rows = {pz,      px * 6,
+                start.z, SamplePoint(f, s, cx, cz + step).z - start.z,
+                start.x, SamplePoint(f, s, cx + step, cz).x - start.x};
   return chunk;
 }
 

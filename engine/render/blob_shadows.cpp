@@ -112,13 +112,22 @@ void csBlobShadows::Shade(const csGpuPiece& piece, const csReversibleTransform& 
                           const glm::vec4& caster) {
   const csGridRows& rows = piece.rows;
   if (rows.count <= 0 || !(rows.depth > 0)) return;
-  // The rows the disc touches, in the piece's own coordinates.
-  const float localZ = model.Other2This(csVector3(caster.x, caster.w, caster.y)).z;
+  // The rows and cells the disc touches, in the piece's own coordinates.
+  const csVector3 local = model.Other2This(csVector3(caster.x, caster.w, caster.y));
   const int first =
-      std::max(static_cast<int>(std::floor((localZ - caster.z - rows.startZ) / rows.depth)), 0);
-  const int last = std::min(
-      static_cast<int>(std::floor((localZ + caster.z - rows.startZ) / rows.depth)), rows.count - 1);
-  if (first > last) return;
+      std::max(static_cast<int>(std::floor((local.z - caster.z - rows.startZ) / rows.depth)), 0);
+  const int last =
+      std::min(static_cast<int>(std::floor((local.z + caster.z - rows.startZ) / rows.depth)),
+               rows.count - 1);
+  const int cells = rows.indicesPerRow / 6;
+  int firstCell = 0, lastCell = cells - 1;
+  if (rows.width > 0) {
+    firstCell =
+        std::max(static_cast<int>(std::floor((local.x - caster.z - rows.startX) / rows.width)), 0);
+    lastCell = std::min(
+        static_cast<int>(std::floor((local.x + caster.z - rows.startX) / rows.width)), cells - 1);
+  }
+  if (first > last || firstCell > lastCell) return;
   const glm::ivec4 r = ShadowPixels(caster, view.viewProj, view.w, view.h);
   if (r.z <= r.x || r.w <= r.y) return;
   glScissor(view.x + r.x, view.y + r.y, r.z - r.x, r.w - r.y);
@@ -131,9 +140,18 @@ void csBlobShadows::Shade(const csGpuPiece& piece, const csReversibleTransform& 
     glBindVertexArray(piece.vao);
   }
   glUniform4f(casterUniform, caster.x, caster.y, caster.z, caster.w);
-  const auto offset = static_cast<size_t>(first) * rows.indicesPerRow * sizeof(uint32_t);
-  glDrawElements(GL_TRIANGLES, (last - first + 1) * rows.indicesPerRow, GL_UNSIGNED_INT,
-                 reinterpret_cast<const void*>(offset));
+  // Whole rows are one run of indices; part of each row, one run a row.
+  // Every triangle drawn, even one the scissor throws away, goes through
+  // the vertex stage and triangle set-up of a software rasteriser.
+  const int span = (lastCell - firstCell + 1) * 6;
+  const int runs = span == rows.indicesPerRow ? 1 : last - first + 1;
+  const int runLength = runs == 1 ? (last - first + 1) * rows.indicesPerRow : span;
+  for (int k = 0; k < runs; ++k) {
+    const auto offset =
+        (static_cast<size_t>(first + k) * rows.indicesPerRow + static_cast<size_t>(firstCell) * 6) *
+        sizeof(uint32_t);
+    glDrawElements(GL_TRIANGLES, runLength, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+  }
 }
 
 void csBlobShadows::End() {

@@ -1,5 +1,5 @@
 // Characters' round shadows, laid over the ground once it is drawn. For each
-// character, the rows of the ground grid under it are drawn again, clipped
+// character, the cells of the ground grid under it are drawn again, clipped
 // to the part of the view around it, multiplying the picture by the light
 // left: darkest in the middle of the character's disc, none at its rim.
 // Only those few pixels pay; nothing is read back from the picture, which a
@@ -35,7 +35,7 @@ class csBlobShadows {
 
   // Sets up the pass for a frame. False with `error` when it cannot be built.
   bool Begin(const View& view, std::string& error);
-  // Shades the rows of `piece` (a grid, drawn at `model`) under `caster`
+  // Shades the cells of `piece` (a grid, drawn at `model`) under `caster`
   // (centre x, z, radius, feet height) where its shadow may fall on them.
   void Shade(const csGpuPiece& piece, const csReversibleTransform& model, const glm::vec4& caster);
   // Leaves GL as the opaque pass had it (scissor off).

@@ -51,11 +51,14 @@ struct csRenderVertex {
 // A grid laid out row by row along z (a terrain's): row k is the indices
 // [k * indicesPerRow, (k + 1) * indicesPerRow), lying between
 // z = startZ + k * depth and the next row, in the mesh's own coordinates.
-// Lets the renderer draw just the rows under something.
+// Within a row, cell c is the six indices from c * 6, lying between
+// x = startX + c * width and the next cell. Lets the renderer draw just the
+// cells under something.
 struct csGridRows {
   int count = 0;  // none: not a grid
   int indicesPerRow = 0;
   float startZ = 0, depth = 0;
+  float startX = 0, width = 0;
 };
 
 // A piece of a mesh drawn with one material: an indexed triangle list in

@@ -133,6 +133,29 @@ TEST_F(BlobShadowTest, SixteenCharactersInAFightEachCastTheirs) {
               bare.Mean(px - 1, py - 1, px + 2, py + 2).Sum(), 6);
 }
 
+// Feet on the corner of four cells of the ground grid: each cell the disc
+// reaches is shaded, not only the one under the middle.
+TEST_F(BlobShadowTest, TheDiscDarkensEveryCellItReaches) {
+  iCamera* camera = window.view->GetCamera();
+  camera->SetPosition(csVector3(0, 4, 0.01f));
+  camera->LookAt(csVector3(0, 0, 0));
+  const float cellCorner = 0;  // the grid's cells are 2.5 wide from -50
+  Frame bare = window.Draw();
+  csRef<iMeshWrapper> mesh(
+      window.engine->CreateMeshWrapper(csRef<iMeshObject>(csPtr<iMeshObject>(new ShadowCaster)),
+                                       "caster", sector, csVector3(cellCorner, 0, cellCorner)));
+  Frame shaded = window.Draw();
+  for (float dx : {-0.3f, 0.3f})
+    for (float dz : {-0.3f, 0.3f}) {
+      float x = 0, y = 0;
+      ASSERT_TRUE(window.view->WorldToScreen(csVector3(dx, 0, dz), x, y));
+      const int px = static_cast<int>(x), py = static_cast<int>(y);
+      const int before = bare.Mean(px - 1, py - 1, px + 2, py + 2).Sum();
+      const int after = shaded.Mean(px - 1, py - 1, px + 2, py + 2).Sum();
+      EXPECT_LT(after, before * 9 / 10) << "at " << dx << "," << dz;
+    }
+}
+
 // A character's own surfaces near its feet take none of its shadow.
 TEST_F(BlobShadowTest, ACharacterDoesNotDarkenItself) {
   const float bodyHeight = 0.3f;  // within the shadow's reach above the feet

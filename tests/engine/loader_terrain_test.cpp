@@ -133,7 +133,8 @@ TEST(TerrainBuilder, CoarseSkirtsReachBelowTheFineEdge) {
 }
 
 // Every level's rows: the grid's triangles in order, row k lying between
-// the z its description gives (what shadows are drawn over).
+// the z its description gives and each cell of six indices between the x
+// it gives (what shadows are drawn over).
 TEST(TerrainBuilder, RowsDescribeWhereEachRowsTrianglesLie) {
   csHeightField f = Field(13, [](int x, int z) { return (x * 7 + z * 3) % 5 / 4.0f; });
   csTerrainShape s = Shape(24, 3, 8);  // chunks of 8 and of the 4 cells left
@@ -145,13 +146,18 @@ TEST(TerrainBuilder, RowsDescribeWhereEachRowsTrianglesLie) {
     const csGridRows& rows = p.rows;
     ASSERT_GT(rows.count, 0);
     ASSERT_GT(rows.depth, 0);
+    ASSERT_GT(rows.width, 0);
+    ASSERT_EQ(rows.indicesPerRow % 6, 0);
     ASSERT_LE(static_cast<size_t>(rows.count) * rows.indicesPerRow, p.indices.size());
     for (int k = 0; k < rows.count; ++k) {
       const float z0 = rows.startZ + k * rows.depth, z1 = z0 + rows.depth;
       for (int i = 0; i < rows.indicesPerRow; ++i) {
-        const float z = p.vertices[p.indices[k * rows.indicesPerRow + i]].position.z;
-        EXPECT_GE(z, z0 - kEps) << "row " << k;
-        EXPECT_LE(z, z1 + kEps) << "row " << k;
+        const csVector3& at = p.vertices[p.indices[k * rows.indicesPerRow + i]].position;
+        const float x0 = rows.startX + (i / 6) * rows.width, x1 = x0 + rows.width;
+        EXPECT_GE(at.z, z0 - kEps) << "row " << k;
+        EXPECT_LE(at.z, z1 + kEps) << "row " << k;
+        EXPECT_GE(at.x, x0 - kEps) << "row " << k << ", cell " << i / 6;
+        EXPECT_LE(at.x, x1 + kEps) << "row " << k << ", cell " << i / 6;
       }
     }
   }
