@@ -335,6 +335,12 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
   }
 }
 
+float csSceneRenderer::PixelRadius(const csBox3& worldBox) const {
+  const float centreDistance = (worldBox.GetCenter() - frameEye).Norm();
+  return framePixelsPerUnit * 0.5f * (worldBox.Max() - worldBox.Min()).Norm() /
+         std::max(centreDistance, frameNear);
+}
+
 void csSceneRenderer::SetBlobShadows(bool on) { blobShadows = on; }
 void csSceneRenderer::SetSmoothEdges(bool on) { smoothEdges = on; }
 bool csSceneRenderer::SmoothEdges() { return smoothEdges; }

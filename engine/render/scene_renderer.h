@@ -130,6 +130,8 @@ class csSceneRenderer {
   bool CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshObject* object,
                       const csFrustum& frustum, const csVector3& eye, unsigned fog);
   void PickLights(iSector* sector, const csBox3& worldBox, LightSet& out);
+  // How many pixels `worldBox` spans from its centre in this frame's view.
+  float PixelRadius(const csBox3& worldBox) const;
   // The characters that cast round shadows this frame, nearest the eye.
   void GatherBlobCasters(iSector* sector, const csVector3& eye);
   void SetSectorUniforms(SurfaceProgram& p);

@@ -44,10 +44,7 @@ bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshO
   const int lights = static_cast<int>(meshLights.size() - 1);
   const unsigned lit = static_cast<unsigned>(meshLights.back().count) << kLightShift;
   const float distance2 = box.SquaredDistance(eye);
-  const float centreDistance = (box.GetCenter() - eye).Norm();
-  const float pixelRadius = framePixelsPerUnit * 0.5f * (box.Max() - box.Min()).Norm() /
-                            std::max(centreDistance, frameNear);
-  const bool far = pixelRadius < kFarLevelPixels;
+  const bool far = PixelRadius(box) < kFarLevelPixels;
   const float* palette = skinned->GetBonePalette();
   for (size_t p = 0; p < pieces.size() && p < sources.size(); ++p) {
     if (pieces[p].indexCount == 0) continue;
