@@ -16,6 +16,7 @@
 #include "engine/api/reporter.h"
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
+#include "engine/loader/far_level.h"
 #include "engine/loader/gltf_reader.h"
 #include "engine/loader/terrain_builder.h"
 #include "engine/scene/render_mesh.h"
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int kMaxHeightMapSide = 2049;
 constexpr int kTerrainChunkCells = 16;
+// The cells along each side of a placed model's box that its far level keeps
+// apart (engine/loader/far_level.h).
+constexpr int kFarLevelCells = 5;
 constexpr size_t kMaxLodLevels = 4;
 constexpr float kMinScale = 1e-4f;
 constexpr float kMaxScale = 1e4f;
@@ -496,6 +500,7 @@ class MapLoad {
       Error(node, "<mesh> '%s': %s", vpath.c_str(), why.c_str());
       return nullptr;
     }
+    for (csRenderMesh& piece : pieces) piece.farIndices = csClusterFarLevel(piece, kFarLevelCells);
     return &(modelFiles[file] = std::move(pieces));
   }
 

@@ -52,6 +52,27 @@ void Fill(GLenum target, size_t& capacity, size_t bytes, const void* data, bool 
   }
 }
 
+// A piece's indices, its far level's after its own in the same buffer.
+void FillIndices(csGpuPiece& piece, const csRenderMesh& src, bool dynamic) {
+  const size_t nearBytes = src.indices.size() * sizeof(uint32_t);
+  const size_t farBytes = src.farIndices.size() * sizeof(uint32_t);
+  if (farBytes == 0) {
+    Fill(GL_ELEMENT_ARRAY_BUFFER, piece.indexCapacity, nearBytes, src.indices.data(), dynamic);
+  } else {
+    if (nearBytes + farBytes > piece.indexCapacity || piece.indexCapacity == 0) {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nearBytes + farBytes), nullptr,
+                   dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+      piece.indexCapacity = nearBytes + farBytes;
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(nearBytes),
+                    src.indices.data());
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(nearBytes),
+                    static_cast<GLsizeiptr>(farBytes), src.farIndices.data());
+  }
+  piece.indexCount = static_cast<GLsizei>(src.indices.size());
+  piece.farIndexCount = static_cast<GLsizei>(src.farIndices.size());
+}
+
 }  // namespace
 
 void csCreateGpuPiece(csGpuPiece& piece) { CreatePiece(piece); }
@@ -169,9 +190,7 @@ void csMeshCache::Upload(csGpuMesh& gpu, const std::vector<csRenderMesh>& source
     glBindBuffer(GL_ARRAY_BUFFER, piece.vbo);
     Fill(GL_ARRAY_BUFFER, piece.vertexCapacity, src.vertices.size() * sizeof(csRenderVertex),
          src.vertices.data(), dynamic);
-    Fill(GL_ELEMENT_ARRAY_BUFFER, piece.indexCapacity, src.indices.size() * sizeof(uint32_t),
-         src.indices.data(), dynamic);
-    piece.indexCount = static_cast<GLsizei>(src.indices.size());
+    FillIndices(piece, src, dynamic);
     piece.lodNear = src.lodNear;
     piece.lodFar = src.lodFar;
     piece.lodCentre = src.lodCentre;

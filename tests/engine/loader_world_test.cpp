@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "engine/scene/render_mesh.h"
 #include "tests/engine/render3d_env.h"
@@ -106,6 +107,27 @@ TEST_F(LevelMap, TheValleyAndItsCliffsAreAbout272UnitsAcross) {
   }
   EXPECT_NEAR(all.GetSize().x, 272, 10);
   EXPECT_NEAR(all.GetSize().z, 272, 10);
+}
+
+// Far off, the level's trees and rocks are drawn with fewer triangles, a
+// level worked out when the map loads.
+TEST_F(LevelMap, ItsTreesAndRocksHaveAFarLevel) {
+  int placed = 0;
+  for (size_t i = 0; i < sector->GetMeshCount(); ++i) {
+    iMeshWrapper* mesh = sector->GetMesh(i);
+    const std::string name = mesh->QueryObjectName();
+    if (name.rfind("fir", 0) != 0 && name.rfind("tree", 0) != 0 && name.rfind("rock", 0) != 0)
+      continue;
+    ++placed;
+    size_t triangles = 0, farTriangles = 0;
+    for (const csRenderMesh& piece : mesh->GetMeshObject()->GetRenderMeshes()) {
+      triangles += piece.indices.size() / 3;
+      farTriangles += piece.farIndices.size() / 3;
+    }
+    EXPECT_GT(farTriangles, 0u) << name;
+    EXPECT_LE(farTriangles * 3, triangles * 2) << name;
+  }
+  EXPECT_GT(placed, 50);
 }
 
 TEST(MenuMap, HasItsStartPositionAndALitScene) {

@@ -259,6 +259,28 @@ TEST_F(Render3DTest, BackFacesAreCulledUnlessTwoSided) {
   EXPECT_GT(inside.r, inside.b);
 }
 
+TEST_F(Render3DTest, APlacedModelSmallOnScreenIsDrawnAtItsFarLevel) {
+  // A red box whose far level keeps only the lower right half of the face
+  // the eye sees (its +z face, made of vertices 16 to 19).
+  csRenderMesh box = MakeBoxMesh(csVector3(-1), csVector3(1), csColor4(1, 0, 0));
+  box.material.unlit = true;
+  box.farIndices = {16, 17, 18};
+  csRef<iMeshWrapper> mesh = Add(MakeStatic(engine, {box}), "box");
+  auto isRed = [](const Rgb3& c) { return c.r > 200 && c.g < 60 && c.b < 60; };
+  for (float distance : {5.0f, 40.0f}) {
+    const csVector3 at(0, 2, -distance);
+    mesh->GetMovable()->SetPosition(at);
+    mesh->GetMovable()->UpdateMove();
+    Frame f = window.Draw();
+    float x = 0, y = 0;
+    ASSERT_TRUE(window.view->WorldToScreen(at + csVector3(0.5f, -0.5f, 1), x, y));
+    EXPECT_TRUE(isRed(f.At(static_cast<int>(x), static_cast<int>(y)))) << distance;
+    ASSERT_TRUE(window.view->WorldToScreen(at + csVector3(-0.5f, 0.5f, 1), x, y));
+    // Near, the whole face; far, only the far level's half of it.
+    EXPECT_EQ(isRed(f.At(static_cast<int>(x), static_cast<int>(y))), distance < 10) << distance;
+  }
+}
+
 TEST_F(Render3DTest, NearerGeometryHidesFartherWhateverTheOrder) {
   sector->SetAmbient(csColor(1, 1, 1));
   AddBox(csVector3(0, 2, -5), 0.5f, csColor4(1, 0, 0));   // near, red
