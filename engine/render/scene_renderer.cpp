@@ -194,8 +194,13 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   // Opaque pieces front to back, whatever their shader: near pieces fill the
   // depth buffer first and every pixel behind them is skipped before it is
   // shaded, which is what a software rasteriser pays for. A shader change
-  // costs far less than shading a pixel twice.
+  // costs far less than shading a pixel twice. What stands on the ground
+  // goes before the ground itself: a ground piece's box reaches under the
+  // eye, so it would come first, and be shaded where characters and props
+  // cover it.
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    const bool groundA = a.piece->rows.count > 0, groundB = b.piece->rows.count > 0;
+    if (groundA != groundB) return groundB;
     return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.variant < b.variant;
   });
   bool ok = DrawItems(opaque, false, error);
