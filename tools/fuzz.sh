@@ -46,6 +46,11 @@ seed() {
     printf '    <mesh name="m" file="meshes/fuzz.gltf" pos="0 0 0"/>\n  </sector>\n</world>'
     printf '\n@@gltf@@\n'
     cat data/level/meshes/sea.glb; } > "$SEEDS/map_loader_fuzz/sea_map"
+  # A tree: a model with enough shared corners to get a far level.
+  { printf '<world>\n  <sector name="S">\n'
+    printf '    <mesh name="m" file="meshes/fuzz.gltf" pos="0 0 0"/>\n  </sector>\n</world>'
+    printf '\n@@gltf@@\n'
+    cat data/level/meshes/fir.glb; } > "$SEEDS/map_loader_fuzz/fir_map"
   cp data/model/ant.cfg data/model/kelvox.cfg "$SEEDS/cal3d_cfg_fuzz/"
   # A selector byte, then the file: 0 skeleton, 2 material, 3 walk.
   d=$SEEDS/cal3d_model_fuzz
