@@ -52,8 +52,12 @@ void Fill(GLenum target, size_t& capacity, size_t bytes, const void* data, bool 
   }
 }
 
-// A piece's indices, its far level's after its own in the same buffer.
-void FillIndices(csGpuPiece& piece, const csRenderMesh& src, bool dynamic) {
+}  // namespace
+
+void csCreateGpuPiece(csGpuPiece& piece) { CreatePiece(piece); }
+void csDeleteGpuPiece(csGpuPiece& piece) { DeletePiece(piece); }
+
+void csFillGpuIndices(csGpuPiece& piece, const csRenderMesh& src, bool dynamic) {
   const size_t nearBytes = src.indices.size() * sizeof(uint32_t);
   const size_t farBytes = src.farIndices.size() * sizeof(uint32_t);
   if (farBytes == 0) {
@@ -72,11 +76,6 @@ void FillIndices(csGpuPiece& piece, const csRenderMesh& src, bool dynamic) {
   piece.indexCount = static_cast<GLsizei>(src.indices.size());
   piece.farIndexCount = static_cast<GLsizei>(src.farIndices.size());
 }
-
-}  // namespace
-
-void csCreateGpuPiece(csGpuPiece& piece) { CreatePiece(piece); }
-void csDeleteGpuPiece(csGpuPiece& piece) { DeletePiece(piece); }
 
 // ---- Textures -------------------------------------------------------------------
 
@@ -190,7 +189,7 @@ void csMeshCache::Upload(csGpuMesh& gpu, const std::vector<csRenderMesh>& source
     glBindBuffer(GL_ARRAY_BUFFER, piece.vbo);
     Fill(GL_ARRAY_BUFFER, piece.vertexCapacity, src.vertices.size() * sizeof(csRenderVertex),
          src.vertices.data(), dynamic);
-    FillIndices(piece, src, dynamic);
+    csFillGpuIndices(piece, src, dynamic);
     piece.lodNear = src.lodNear;
     piece.lodFar = src.lodFar;
     piece.lodCentre = src.lodCentre;

@@ -35,6 +35,10 @@ struct csGpuPiece {
 // them back.
 void csCreateGpuPiece(csGpuPiece& piece);
 void csDeleteGpuPiece(csGpuPiece& piece);
+// Fills the bound vertex array's index buffer with `src`'s indices, its far
+// level's after them, and sets the piece's counts; the buffer grows only
+// when they no longer fit.
+void csFillGpuIndices(csGpuPiece& piece, const csRenderMesh& src, bool dynamic);
 
 struct csGpuMesh {
   csWeakRef<iMeshObject> source;  // cleared when the mesh object dies

@@ -33,20 +33,8 @@ void csSkinCache::Upload(Entry& entry, iSkinnedGeometry* geometry) {
     glBufferData(GL_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(src.vertices.size() * sizeof(csRenderVertex)),
                  src.vertices.data(), GL_STATIC_DRAW);
-    // The far level's indices follow the piece's own in one buffer.
-    const size_t nearBytes = src.indices.size() * sizeof(uint32_t);
-    const size_t farBytes = src.farIndices.size() * sizeof(uint32_t);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nearBytes + farBytes), nullptr,
-                 GL_STATIC_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(nearBytes),
-                    src.indices.data());
-    if (farBytes)
-      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(nearBytes),
-                      static_cast<GLsizeiptr>(farBytes), src.farIndices.data());
+    csFillGpuIndices(piece, src, false);
     piece.vertexCapacity = src.vertices.size() * sizeof(csRenderVertex);
-    piece.indexCapacity = nearBytes + farBytes;
-    piece.indexCount = static_cast<GLsizei>(src.indices.size());
-    piece.farIndexCount = static_cast<GLsizei>(src.farIndices.size());
     for (const csRenderVertex& v : src.vertices) piece.box.AddBoundingVertex(v.position);
 
     // Bones and weights in a buffer of their own; a piece whose influences
