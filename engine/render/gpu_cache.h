@@ -17,7 +17,7 @@ struct csGpuPiece {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
   // A coarser stand-in's indices, stored right after the piece's own (a
-  // skinned model's far level); 0: none.
+  // skinned or placed model's far level); 0: none.
   GLsizei farIndexCount = 0;
   size_t vertexCapacity = 0, indexCapacity = 0;  // bytes the buffers hold
   csBox3 box;                                    // in the mesh's own space

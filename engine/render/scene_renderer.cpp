@@ -20,7 +20,7 @@ constexpr float kNoFog = 1.0e30f;  // a fog start beyond any view
 // A placed model whose box spans less than this many pixels from its centre
 // is drawn at its far level where it has one (engine/loader/far_level.h):
 // its cells are then a few pixels, and its outline keeps within them.
-constexpr float kFarModelPixels = 24.0f;
+constexpr float kFarPlacedModelPixels = 24.0f;
 
 bool blobShadows = true;
 bool smoothEdges = false;
@@ -312,7 +312,7 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
     PickLights(sector, box, meshLights.back());
     const int lights = static_cast<int>(meshLights.size() - 1);
     const unsigned lit = static_cast<unsigned>(meshLights.back().count) << kLightShift;
-    const bool far = PixelRadius(box) < kFarModelPixels;
+    const bool far = PixelRadius(box) < kFarPlacedModelPixels;
     bool several = gpu.pieces.size() > 1;
     for (size_t p = 0; p < gpu.pieces.size() && p < sources.size(); ++p) {
       const csGpuPiece& piece = gpu.pieces[p];

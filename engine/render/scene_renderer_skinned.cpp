@@ -12,7 +12,7 @@ bool gpuSkinning = true;
 // drawn at its coarser level where it has one: its finer triangles would
 // be a pixel or two each, which a software rasteriser pays for by the
 // triangle, not by the pixel.
-constexpr float kFarLevelPixels = 64.0f;
+constexpr float kFarSkinnedModelPixels = 64.0f;
 
 }  // namespace
 
@@ -44,7 +44,7 @@ bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshO
   const int lights = static_cast<int>(meshLights.size() - 1);
   const unsigned lit = static_cast<unsigned>(meshLights.back().count) << kLightShift;
   const float distance2 = box.SquaredDistance(eye);
-  const bool far = PixelRadius(box) < kFarLevelPixels;
+  const bool far = PixelRadius(box) < kFarSkinnedModelPixels;
   const float* palette = skinned->GetBonePalette();
   for (size_t p = 0; p < pieces.size() && p < sources.size(); ++p) {
     if (pieces[p].indexCount == 0) continue;

@@ -67,7 +67,8 @@ struct csRenderMesh {
   std::vector<csRenderVertex> vertices;
   std::vector<uint32_t> indices;  // three per triangle, counter-clockwise = front
   // A coarser stand-in over the same vertices, drawn where the mesh is small
-  // on screen (a skinned model's far level); empty: none.
+  // on screen (a skinned model's far level from Cal3D, a placed model's from
+  // engine/loader/far_level.h); empty: none.
   std::vector<uint32_t> farIndices;
   csRenderMaterial material;
   // Level of detail: the piece is drawn only while the eye is at least
