@@ -30,7 +30,9 @@ float ReadVolume(iCommandLineParser* cmdline, const char* name) {
 
 }  // namespace
 
-SoundRenderer::SoundRenderer(std::unique_ptr<AlDevice> output) : device(std::move(output)) {}
+SoundRenderer::SoundRenderer(std::unique_ptr<AlDevice> device) {
+  output.device = std::move(device);
+}
 
 SoundRenderer::~SoundRenderer() {
   if (queue) queue->RemoveListener(this);
@@ -38,19 +40,16 @@ SoundRenderer::~SoundRenderer() {
   DetachAll();
   sources.clear();
   streams.clear();
-  voices.reset();
-  effects.reset();
-  device.reset();
+  output.voices.reset();
+  output.effects.reset();
+  output.device.reset();
+  // An output still opening closes when `opening` goes, which waits for it.
 }
 
 bool SoundRenderer::Initialize(iObjectRegistry* reg) {
   registry = reg;
-  if (!device) device = AlDevice::OpenDefault();
-  if (!device)
-    csReport(reg, CS_REPORTER_SEVERITY_NOTIFY, kMessageId,
-             "no sound output device; sounds play silently");
-  effects = std::make_unique<EffectBank>(device.get());
-  voices = std::make_unique<EffectVoices>(device.get());
+  if (!output.device) opening = std::async(std::launch::async, &AlDevice::OpenDefault);
+  outputPending = true;
   ReadVolumes();
 
   csRef<iEventQueue> q(csQueryRegistry<iEventQueue>(reg));
@@ -82,7 +81,7 @@ csPtr<iSndSysSource> SoundRenderer::CreateSource(iSndSysStream* stream) {
   auto known = std::find_if(streams.begin(), streams.end(),
                             [stream](const csRef<SoundStream>& s) { return s == stream; });
   if (known == streams.end()) return csPtr<iSndSysSource>(nullptr);
-  csRef<SoundSource> source(SoundSource::Create(*known, device.get()));
+  csRef<SoundSource> source(SoundSource::Create(*known, Out().device.get()));
   if (!source) {
     csReport(registry, CS_REPORTER_SEVERITY_WARNING, kMessageId, "cannot make a source for '%s'",
              (*known)->GetDescription());
@@ -123,19 +122,33 @@ void SoundRenderer::ReadVolumes() {
   bool mute = cmdline->GetOption(kMuteOption) != nullptr;
   musicGain = mute ? 0.0f : ReadVolume(cmdline, kMusicVolumeOption);
   effectsGain = mute ? 0.0f : ReadVolume(cmdline, kSfxVolumeOption);
-  voices->SetMasterGain(effectsGain);
+}
+
+SoundRenderer::Output& SoundRenderer::Out() const {
+  if (!outputPending) return output;
+  outputPending = false;
+  if (opening.valid()) output.device = opening.get();
+  if (!output.device)
+    csReport(registry, CS_REPORTER_SEVERITY_NOTIFY, kMessageId,
+             "no sound output device; sounds play silently");
+  output.effects = std::make_unique<EffectBank>(output.device.get());
+  output.voices = std::make_unique<EffectVoices>(output.device.get());
+  output.voices->SetMasterGain(effectsGain);
+  return output;
 }
 
 bool SoundRenderer::Register(const char* name, iSndSysData* data) {
   auto* ours = dynamic_cast<SoundData*>(data);
-  if (!effects || !name || !ours) return false;
+  Output& out = Out();
+  if (!out.effects || !name || !ours) return false;
   // The sound's buffer cannot change under voices playing it.
-  voices->StopSound(effects->Find(name));
-  return effects->Add(name, *ours);
+  out.voices->StopSound(out.effects->Find(name));
+  return out.effects->Add(name, *ours);
 }
 
 bool SoundRenderer::IsRegistered(const char* name) const {
-  return effects && name && effects->Find(name);
+  const Output& out = Out();
+  return out.effects && name && out.effects->Find(name);
 }
 
 bool SoundRenderer::Play(const char* name, const csVector3& position, float volume) {
@@ -148,18 +161,22 @@ bool SoundRenderer::PlayAtListener(const char* name, float volume) {
 
 bool SoundRenderer::StartEffect(const char* name, const csVector3& position, bool atListener,
                                 float volume) {
-  if (!effects || !name) return false;
-  const EffectSound* sound = effects->Find(name);
+  Output& out = Out();
+  if (!out.effects || !name) return false;
+  const EffectSound* sound = out.effects->Find(name);
   if (!sound) return false;
-  return voices->Start(*sound, position, atListener, volume);
+  return out.voices->Start(*sound, position, atListener, volume);
 }
 
 void SoundRenderer::SetListener(const csVector3& position, const csVector3& forward,
                                 const csVector3& up) {
-  if (voices) voices->SetListener(position, forward, up);
+  if (EffectVoices* voices = Out().voices.get()) voices->SetListener(position, forward, up);
 }
 
-size_t SoundRenderer::GetPlayingCount() const { return voices ? voices->Playing().size() : 0; }
+size_t SoundRenderer::GetPlayingCount() const {
+  const EffectVoices* voices = Out().voices.get();
+  return voices ? voices->Playing().size() : 0;
+}
 
 void SoundRenderer::DumpState(nlohmann::json& root) {
   nlohmann::json& list = root[kDumpKey];
@@ -171,6 +188,7 @@ void SoundRenderer::DumpState(nlohmann::json& root) {
                     {"loop", stream->GetLoopState() == CS_SNDSYS_STREAM_LOOP},
                     {"playing", !stream->IsPaused()}});
   }
+  const EffectVoices* voices = Out().voices.get();
   if (!voices) return;
   nlohmann::json& playing = root[kEffectsDumpKey];
   if (!playing.is_array()) playing = nlohmann::json::array();
@@ -187,7 +205,7 @@ bool SoundRenderer::HandleEvent(iEvent& ev) {
 
 void SoundRenderer::Update(csTicks elapsedMs) {
   for (const csRef<SoundSource>& source : sources) source->Update(elapsedMs);
-  if (voices) voices->Update(elapsedMs);
+  if (EffectVoices* voices = Out().voices.get()) voices->Update(elapsedMs);
 }
 
 int SoundRenderer::UnderrunCount() const {

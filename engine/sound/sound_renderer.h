@@ -6,6 +6,7 @@
 // music) and of the effects.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -25,8 +26,11 @@ namespace kelvox::sound {
 class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, iSndSysEffects,
                                                iComponent, iStateDumper, iEventHandler> {
  public:
-  // Opens the default output at Initialize, or plays through `output`.
-  explicit SoundRenderer(std::unique_ptr<AlDevice> output = nullptr);
+  // Plays through `device`, or through the default output, which
+  // Initialize starts opening on a thread of its own: OpenAL takes tens of
+  // milliseconds to set up its mixer, time the window's opening hides. The
+  // first call that needs the output waits for it.
+  explicit SoundRenderer(std::unique_ptr<AlDevice> device = nullptr);
   ~SoundRenderer() override;
 
   bool Initialize(iObjectRegistry* reg) override;
@@ -49,30 +53,41 @@ class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, i
 
   // Feeds every source for a frame that advanced the clock by `elapsedMs`.
   void Update(csTicks elapsedMs);
-  bool HasOutput() const { return device != nullptr; }
+  bool HasOutput() const { return Out().device != nullptr; }
   int UnderrunCount() const;
   // The gains the command line asked for (1 without it).
   float MusicGain() const { return musicGain; }
   float EffectsGain() const { return effectsGain; }
   // The effects' decoded sounds and their voices; null before Initialize.
-  const EffectBank* Effects() const { return effects.get(); }
-  const EffectVoices* Voices() const { return voices.get(); }
+  const EffectBank* Effects() const { return Out().effects.get(); }
+  const EffectVoices* Voices() const { return Out().voices.get(); }
 
  private:
   void DetachAll();
   void ReadVolumes();
   bool StartEffect(const char* name, const csVector3& position, bool atListener, float volume);
 
+  // The output and what plays through it, made once it has opened.
+  struct Output {
+    std::unique_ptr<AlDevice> device;  // null without one: sounds play silently
+    std::unique_ptr<EffectBank> effects;
+    std::unique_ptr<EffectVoices> voices;
+  };
+  // The output, waited for and its effects and voices made at the first
+  // call after Initialize; empty before it.
+  Output& Out() const;
+
   iObjectRegistry* registry = nullptr;  // owns this plug-in
-  std::unique_ptr<AlDevice> device;
+  // Completed by the first Out(), whatever the constness of its caller.
+  mutable std::future<std::unique_ptr<AlDevice>> opening;
+  mutable bool outputPending = false;
+  mutable Output output;
   csWeakRef<iEventQueue> queue;
   csWeakRef<iStateDumpRegistry> dumps;
   csWeakRef<iVirtualClock> clock;
   csEventID frameLogic = CS_EVENT_INVALID;
   std::vector<csRef<SoundStream>> streams;
   std::vector<csRef<SoundSource>> sources;
-  std::unique_ptr<EffectBank> effects;
-  std::unique_ptr<EffectVoices> voices;
   float musicGain = 1.0f;
   float effectsGain = 1.0f;
 };

@@ -66,6 +66,22 @@ nlohmann::json MusicEntry(bool playing) {
   return {{"name", "music"}, {"volume", kMusicVolume}, {"loop", true}, {"playing", playing}};
 }
 
+// The output opens on a thread of its own: a renderer dropped before its
+// first use must still close it, and the next one open its own.
+TEST_F(SoundRendererTest, ARendererDroppedWhileItsOutputOpensClosesIt) {
+  for (int i = 0; i < 3; ++i) {
+    env = std::make_unique<SoundEnvironment>(data->path);
+    ASSERT_TRUE(env->renderer);
+    env.reset();
+  }
+  env = std::make_unique<SoundEnvironment>(data->path);
+  ASSERT_TRUE(env->Internal()->HasOutput());
+  iSndSysWrapper* wrapper = env->Load("music", kTrackPath);
+  ASSERT_TRUE(wrapper);
+  csRef<iSndSysSource> source(env->renderer->CreateSource(wrapper->GetStream()));
+  EXPECT_TRUE(source);
+}
+
 TEST_F(SoundRendererTest, LoadsTheTrackPausedAtTheBeginning) {
   iSndSysWrapper* wrapper = env->Load("music", kTrackPath);
   ASSERT_TRUE(wrapper);
