@@ -31,7 +31,8 @@ seed() {
   rm -rf "$SEEDS"
   local d
   for t in image_fuzz map_entities_fuzz blxml_fuzz map_loader_fuzz cal3d_cfg_fuzz \
-           cal3d_model_fuzz ogg_loader_fuzz options_fuzz particle_fuzz script_fuzz record_fuzz; do
+           cal3d_model_fuzz ogg_loader_fuzz options_fuzz particle_fuzz script_fuzz record_fuzz \
+           program_binary_fuzz; do
     mkdir -p "$SEEDS/$t"
   done
   d=$SEEDS/image_fuzz
@@ -91,6 +92,11 @@ seed() {
   printf '%s\n' 'kelvox-record 1' 'seed 1' 'mode 1024 768' '1 step 0' '2 step 17' '3 step 15' \
     '4 step 16' '5 key down return' '5 step 18' '6 key up return' '7 step 100' '9 step 16' \
     '12 key down f3' '12 key up f3' '30 end' > "$SEEDS/record_fuzz/real_time"
+  # Nor any shader program: the game writes these to its cache folder. A
+  # file as it writes one, with a short stand-in for the driver's bytes.
+  perl -e 'my $blob = join("", map { chr($_ * 7 % 256) } 0 .. 63);
+    print "KXGLPROG" . pack("V", 1) . pack("Q<", 0x15e03636e4bcc777) . pack("V", 0x8741)
+      . pack("V", length $blob) . $blob' > "$SEEDS/program_binary_fuzz/program"
   # Nor any command line: these are the ones the README and the tests use,
   # one argument a line.
   d=$SEEDS/options_fuzz

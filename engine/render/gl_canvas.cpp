@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/render/canvas_image.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/glyph_source.h"
 #include "engine/render/heap_policy.h"
 
@@ -37,7 +38,11 @@ bool csGLCanvas::Open(std::string& error) {
   }
   if (!window.Open(options, error)) return false;
   csKeepFreedHeapMemory();
+  programCache = csGLProgram::CacheForDriver(csProgramBinaryCache::DefaultDir());
+  csGLProgram::UseBinaryCache(programCache.get());
   if (!batch.Create(error)) {
+    csGLProgram::UseBinaryCache(nullptr);
+    programCache.reset();
     window.Close();
     return false;
   }
@@ -51,6 +56,8 @@ void csGLCanvas::Close() {
   nullOpen = false;
   if (!window.IsOpen()) return;
   ReleaseGL();
+  csGLProgram::UseBinaryCache(nullptr);
+  programCache.reset();
   window.Close();
 }
 

@@ -3,6 +3,7 @@
 // and closes it; registered as "iGraphics2D" for everyone else.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/render/gl_context.h"
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/gpu_cache.h"
+#include "engine/render/program_binary.h"
 #include "engine/render/quad_batch.h"
 #include "engine/render/sdl_gl_window.h"
 #include "engine/render/video_options.h"
@@ -95,5 +97,6 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   iPresentListener* presentListener = nullptr;
   std::unordered_map<iFont*, FontAtlas> fontAtlases;
   csTextureCache textures;
+  std::unique_ptr<csProgramBinaryCache> programCache;
   std::vector<uint8_t> rowScratch;
 };

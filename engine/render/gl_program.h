@@ -4,7 +4,10 @@
 
 #include <epoxy/gl.h>
 
+#include <memory>
 #include <string>
+
+#include "engine/render/program_binary.h"
 
 class csGLProgram {
  public:
@@ -20,8 +23,21 @@ class csGLProgram {
              std::string& error, const std::string& prelude = "");
   void Destroy();
   GLuint Id() const { return program; }
+  // Whether the last Build read the program from the binary cache.
+  bool FromCache() const { return fromCache; }
   GLint Uniform(const char* name) const { return glGetUniformLocation(program, name); }
 
+  // The cache of linked programs for the current context's driver, under
+  // `dir`; null when the driver cannot hand programs back. The canvas makes
+  // it when its context opens: one context, one cache, which every Build
+  // reads before it compiles and fills after it links.
+  static std::unique_ptr<csProgramBinaryCache> CacheForDriver(const std::string& dir);
+  static void UseBinaryCache(const csProgramBinaryCache* cache);
+
  private:
+  bool LoadFromCache(const csProgramBinaryCache& cache, uint64_t key);
+  void StoreInCache(const csProgramBinaryCache& cache, uint64_t key) const;
+
   GLuint program = 0;
+  bool fromCache = false;
 };
