@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
+#include <utility>
 
 #include "engine/render/projection.h"
 
@@ -64,6 +65,13 @@ glm::ivec4 ShadowPixels(const glm::vec4& caster, const glm::mat4& viewProj, int 
           std::clamp(static_cast<int>(std::ceil(hi.y)) + 1, 0, h)};
 }
 
+// The first and last of `count` slots, each `size` long from `start`, that
+// [centre - radius, centre + radius] reaches; first > last when none.
+std::pair<int, int> Touched(float centre, float radius, float start, float size, int count) {
+  return {std::max(static_cast<int>(std::floor((centre - radius - start) / size)), 0),
+          std::min(static_cast<int>(std::floor((centre + radius - start) / size)), count - 1)};
+}
+
 }  // namespace
 
 bool csBlobShadows::Begin(const View& frameView, std::string& error) {
@@ -114,19 +122,11 @@ void csBlobShadows::Shade(const csGpuPiece& piece, const csReversibleTransform& 
   if (rows.count <= 0 || !(rows.depth > 0)) return;
   // The rows and cells the disc touches, in the piece's own coordinates.
   const csVector3 local = model.Other2This(csVector3(caster.x, caster.w, caster.y));
-  const int first =
-      std::max(static_cast<int>(std::floor((local.z - caster.z - rows.startZ) / rows.depth)), 0);
-  const int last =
-      std::min(static_cast<int>(std::floor((local.z + caster.z - rows.startZ) / rows.depth)),
-               rows.count - 1);
+  const auto [first, last] = Touched(local.z, caster.z, rows.startZ, rows.depth, rows.count);
   const int cells = rows.indicesPerRow / 6;
-  int firstCell = 0, lastCell = cells - 1;
-  if (rows.width > 0) {
-    firstCell =
-        std::max(static_cast<int>(std::floor((local.x - caster.z - rows.startX) / rows.width)), 0);
-    lastCell = std::min(
-        static_cast<int>(std::floor((local.x + caster.z - rows.startX) / rows.width)), cells - 1);
-  }
+  const auto [firstCell, lastCell] =
+      rows.width > 0 ? Touched(local.x, caster.z, rows.startX, rows.width, cells)
+                     : std::pair(0, cells - 1);
   if (first > last || firstCell > lastCell) return;
   const glm::ivec4 r = ShadowPixels(caster, view.viewProj, view.w, view.h);
   if (r.z <= r.x || r.w <= r.y) return;
@@ -144,8 +144,9 @@ void csBlobShadows::Shade(const csGpuPiece& piece, const csReversibleTransform& 
   // Every triangle drawn, even one the scissor throws away, goes through
   // the vertex stage and triangle set-up of a software rasteriser.
   const int span = (lastCell - firstCell + 1) * 6;
-  const int runs = span == rows.indicesPerRow ? 1 : last - first + 1;
-  const int runLength = runs == 1 ? (last - first + 1) * rows.indicesPerRow : span;
+  const bool wholeRows = span == rows.indicesPerRow;
+  const int runs = wholeRows ? 1 : last - first + 1;
+  const int runLength = wholeRows ? (last - first + 1) * rows.indicesPerRow : span;
   for (int k = 0; k < runs; ++k) {
     const auto offset =
         (static_cast<size_t>(first + k) * rows.indicesPerRow + static_cast<size_t>(firstCell) * 6) *

@@ -41,13 +41,14 @@ void CreatePiece(csGpuPiece& piece) {
                         at(offsetof(csRenderVertex, color)));
 }
 
-// Fills a buffer, growing it only when the data no longer fits.
+// Fills a buffer, growing it only when the data no longer fits. Null `data`
+// only makes room, for the caller to fill in parts.
 void Fill(GLenum target, size_t& capacity, size_t bytes, const void* data, bool dynamic) {
   if (bytes > capacity || capacity == 0) {
     glBufferData(target, static_cast<GLsizeiptr>(bytes), data,
                  dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     capacity = bytes;
-  } else {
+  } else if (data) {
     glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
   }
 }
@@ -63,11 +64,7 @@ void csFillGpuIndices(csGpuPiece& piece, const csRenderMesh& src, bool dynamic) 
   if (farBytes == 0) {
     Fill(GL_ELEMENT_ARRAY_BUFFER, piece.indexCapacity, nearBytes, src.indices.data(), dynamic);
   } else {
-    if (nearBytes + farBytes > piece.indexCapacity || piece.indexCapacity == 0) {
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nearBytes + farBytes), nullptr,
-                   dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-      piece.indexCapacity = nearBytes + farBytes;
-    }
+    Fill(GL_ELEMENT_ARRAY_BUFFER, piece.indexCapacity, nearBytes + farBytes, nullptr, dynamic);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(nearBytes),
                     src.indices.data());
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(nearBytes),

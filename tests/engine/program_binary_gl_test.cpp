@@ -4,7 +4,6 @@
 // and replaced. Skips where no off-screen context can be made.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "engine/render/gl_program.h"
 #include "tests/engine/graphics_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -39,9 +39,7 @@ void main() { fragColor = uColor; }
 class ProgramBinaryGLTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kelvox-glprog-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    root = pattern;
+    ASSERT_FALSE(root.empty());
     // The canvas takes its cache folder from here when it opens.
     vars.Set("XDG_CACHE_HOME", root.c_str());
     g3d = env.LoadRenderer();
@@ -52,14 +50,13 @@ class ProgramBinaryGLTest : public ::testing::Test {
   void TearDown() override {
     if (vao) glDeleteVertexArrays(1, &vao);
     if (g3d) g3d->Close();
-    fs::remove_all(root);
   }
 
   std::vector<fs::path> CacheFiles() const {
     std::vector<fs::path> files;
-    fs::path dir = root / "kelvox" / "shaders";
-    if (fs::exists(dir))
-      for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
+    const fs::path shaders = root / "kelvox" / "shaders";
+    if (fs::exists(shaders))
+      for (const auto& entry : fs::directory_iterator(shaders)) files.push_back(entry.path());
     return files;
   }
 
@@ -79,7 +76,8 @@ class ProgramBinaryGLTest : public ::testing::Test {
     return pixel;
   }
 
-  fs::path root;
+  TempDir dir{"kelvox-glprog"};  // goes last, after the context
+  const fs::path& root = dir.path;
   ScopedEnv vars;
   GraphicsEnv env{
       {"--video=offscreen", "--mode=" + std::to_string(kSide) + "x" + std::to_string(kSide)}};

@@ -4,7 +4,6 @@
 #include "engine/render/program_binary.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "tests/engine/graphics_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -78,13 +78,9 @@ TEST(ProgramBinaryCacheTest, KeysTellDriversAndSourcesApart) {
 
 class ProgramBinaryDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kelvox-programs-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    root = pattern;
-  }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  void SetUp() override { ASSERT_FALSE(dir.path.empty()); }
+  TempDir dir{"kelvox-programs"};
+  const fs::path& root = dir.path;
 };
 
 TEST_F(ProgramBinaryDirTest, StoredProgramsLoadUnderTheirKeyOnly) {

@@ -27,6 +27,7 @@
 #include "engine/api/vfs.h"
 #include "engine/sound/sound_renderer.h"
 #include "engine/sound/vorbis_file.h"
+#include "tests/support/temp_dir.h"
 
 csPtr<iStateDumpRegistry> csCreateStateDumpRegistry();
 iSndSysWrapper* csLoadSoundWrapper(iObjectRegistry* reg, const char* name, const char* file,
@@ -54,22 +55,6 @@ inline void WriteBytes(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// A fresh temporary directory, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kelvox-sound-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  fs::path path;
-};
 
 // The first `frames` frames of the track as a fresh decoder gives them.
 inline std::vector<int16_t> DecodeTrackStart(size_t frames) {

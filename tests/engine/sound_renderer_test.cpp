@@ -33,7 +33,7 @@ class SoundRendererTest : public ::testing::Test {
     // The null output, whatever the caller's environment; OpenAL reads this
     // once, at its first use in the process.
     setenv("ALSOFT_DRIVERS", "null", 1);
-    data = std::make_unique<TempDir>();
+    data = std::make_unique<TempDir>("kelvox-sound");
     fs::path music = data->path / "music";
     fs::create_directories(music);
     fs::copy_file(RealTrack(), music / kTrackFile);
