@@ -9,21 +9,27 @@ namespace {
 // Distances behind and heights above the feet of the followed mesh.
 struct ModeShape {
   const char* name;
+  float right;       // eye and look point to the right of the mesh
   float behind;      // eye distance behind the mesh
   float above;       // eye height above the feet
   float lookAhead;   // the point looked at, ahead of the feet
   float lookHeight;  // and its height
 };
 constexpr ModeShape kModes[] = {
-    {"thirdperson", 3.6f, 1.7f, 1.0f, 0.9f},
-    {"firstperson", -0.2f, 1.1f, 4.0f, 1.0f},
-    {"farchase", 9.0f, 4.5f, 2.0f, 0.6f},
+    // Over the right shoulder: what lies straight ahead is seen beside the
+    // character instead of behind it.
+    {"thirdperson", 0.7f, 3.6f, 1.7f, 1.0f, 0.9f},
+    {"firstperson", 0.0f, -0.2f, 1.1f, 4.0f, 1.0f},
+    {"farchase", 0.0f, 9.0f, 4.5f, 2.0f, 0.6f},
 };
 
 constexpr float kFollowRate = 6.0f;      // 1/s: how fast the eye catches up
 constexpr float kMinAboveGround = 0.6f;  // the eye never comes closer to the ground
 constexpr float kWallMargin = 0.3f;      // kept between the eye and a wall behind it
 constexpr float kGroundProbe = 50.0f;    // how far up and down the ground is searched
+// A shake swings the eye a few times a second on each axis, at rates that
+// do not line up, so it reads as a jolt rather than a wobble.
+constexpr float kShakeRates[3] = {37.0f, 29.0f, 23.0f};
 constexpr int kDrawFlags = CSDRAW_3DGRAPHICS | CSDRAW_CLEARSCREEN | CSDRAW_CLEARZBUFFER;
 
 }  // namespace
@@ -112,8 +118,11 @@ bool celPcDefaultCamera::Follow(float seconds) {
   forward = flat > 0 ? forward / flat : csVector3(0, 0, -1);
 
   const ModeShape& shape = kModes[mode];
-  csVector3 wantedEye = feet - forward * shape.behind + csVector3(0, shape.above, 0);
-  csVector3 wantedTarget = feet + forward * shape.lookAhead + csVector3(0, shape.lookHeight, 0);
+  csVector3 right(-forward.z, 0, forward.x);
+  csVector3 side = right * shape.right;
+  csVector3 wantedEye = feet + side - forward * shape.behind + csVector3(0, shape.above, 0);
+  csVector3 wantedTarget =
+      feet + side + forward * shape.lookAhead + csVector3(0, shape.lookHeight, 0);
   if (snap || mode == firstperson) {
     followEye = wantedEye;
     followTarget = wantedTarget;
@@ -127,17 +136,41 @@ bool celPcDefaultCamera::Follow(float seconds) {
   }
   snap = false;
   target = followTarget;
-  csVector3 head = feet + csVector3(0, shape.lookHeight, 0);
+  csVector3 head = feet + side + csVector3(0, shape.lookHeight, 0);
   eye = mode == firstperson ? followEye : Unblocked(head, followEye, mesh);
   // Never below the feet either, whatever the collision world says.
   eye.y = std::fmax(eye.y, feet.y + kMinAboveGround);
+  eye += ShakeOffset(seconds);
   return true;
+}
+
+void celPcDefaultCamera::Shake(float amplitude, float seconds) {
+  if (!(amplitude > 0) || !(seconds > 0)) return;
+  shakeAmplitude = amplitude;
+  shakeSeconds = seconds;
+  shakeElapsed = 0;
+}
+
+csVector3 celPcDefaultCamera::ShakeOffset(float seconds) {
+  if (shakeElapsed >= shakeSeconds) return csVector3(0, 0, 0);
+  shakeElapsed += seconds;
+  float left = std::fmax(0.0f, 1.0f - shakeElapsed / shakeSeconds);
+  float size = shakeAmplitude * left * left;
+  return csVector3(std::sin(kShakeRates[0] * shakeElapsed), std::sin(kShakeRates[1] * shakeElapsed),
+                   std::sin(kShakeRates[2] * shakeElapsed)) *
+         size;
+}
+
+bool celPcDefaultCamera::WorldToScreen(const csVector3& world, float& x, float& y) {
+  return view && view->WorldToScreen(world, x, y);
 }
 
 void celPcDefaultCamera::TickEveryFrame() {
   float seconds = clock ? clock->GetElapsedSeconds() : 0.0f;
   bool following = Follow(seconds);
-  if (!g3d || !g3d->BeginDraw(kDrawFlags) || !view || !sector) return;
+  if (!view || !sector) return;
+  // The view's camera is placed whether or not anything is drawn, so that
+  // what is on screen is known with every driver.
   iCamera* camera = view->GetCamera();
   if (following) {
     camera->SetSector(sector);
@@ -147,7 +180,7 @@ void celPcDefaultCamera::TickEveryFrame() {
   } else if (camera->GetSector() != sector) {
     camera->SetSector(sector);
   }
-  view->Draw();
+  if (g3d && g3d->BeginDraw(kDrawFlags)) view->Draw();
 }
 
 void celPcDefaultCamera::DumpState(nlohmann::json& out) {

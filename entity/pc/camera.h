@@ -27,6 +27,9 @@ class celPcDefaultCamera
   void SetMode(CameraMode m) override;
   CameraMode GetMode() const override { return mode; }
   void NextMode() override { SetMode(static_cast<CameraMode>((mode + 1) % camera_mode_count)); }
+  csVector3 GetEyePosition() const override { return eye; }
+  bool WorldToScreen(const csVector3& world, float& x, float& y) override;
+  void Shake(float amplitude, float seconds) override;
   void Detach() override;
   void DumpState(nlohmann::json& entity) override;
 
@@ -45,6 +48,8 @@ class celPcDefaultCamera
   bool Follow(float seconds);
   // Keeps the eye out of walls between it and `focus`, and above the ground.
   csVector3 Unblocked(const csVector3& focus, const csVector3& wanted, iMeshWrapper* self);
+  // The offset of the eye that a shake gives it now, and the shake's progress.
+  csVector3 ShakeOffset(float seconds);
 
   csRef<iEngine> engine;
   csRef<iGraphics3D> g3d;
@@ -58,6 +63,8 @@ class celPcDefaultCamera
   // without dragging the smoothing along.
   csVector3 followEye, followTarget;
   bool snap = true;  // the next frame jumps instead of gliding
+  // A shake of the eye: its size, how long it lasts and how far it is.
+  float shakeAmplitude = 0, shakeSeconds = 0, shakeElapsed = 0;
   bool drawing = false;
   CameraMode mode = thirdperson;
 };

@@ -13,6 +13,9 @@ constexpr float kTwoPi = 2 * kPi;
 // A mesh rotation further than this from the one written last was made by
 // someone else; the Y rotation is then read back from the mesh.
 constexpr float kRotationSlack = 1e-4f;
+// A ground-following entity looks for the ground from this far above itself,
+// so that it climbs a rising slope.
+constexpr float kGroundClimb = 2.0f;
 
 // `angle` in [0, 2π).
 float Wrap(float angle) {
@@ -140,6 +143,37 @@ void celPcLinearMovement::SetPosition(const csVector3& pos, float yrot, iSector*
   state.feet = pos;
   Push();
   Settle();
+  MeasureHover();
+}
+
+void celPcLinearMovement::SetGroundFollow(float reach) {
+  if (!std::isfinite(reach) || reach < 0) return;
+  bool wasFollowing = groundReach > 0;
+  groundReach = reach;
+  // A change of reach in flight keeps the height already held.
+  if (!wasFollowing || !hovering) MeasureHover();
+}
+
+bool celPcLinearMovement::GroundUnder(const csVector3& at, float& height) {
+  if (!groundProbe) groundProbe = csQueryRegistry<iCollideSystem>(object_reg);
+  if (!groundProbe) return false;
+  csCollisionFilter filter;
+  filter.kinds = CS_COLLIDE_STATIC;
+  filter.ignoreMesh = Mesh();
+  csSweepHit hit;
+  csVector3 top(at.x, at.y + kGroundClimb, at.z), bottom(at.x, at.y - groundReach, at.z);
+  if (!groundProbe->CollideRay(top, bottom, filter, hit)) return false;
+  height = hit.point.y;
+  return true;
+}
+
+void celPcLinearMovement::MeasureHover() {
+  hovering = false;
+  if (groundReach <= 0 || mover || !sector) return;
+  float ground = 0;
+  if (!GroundUnder(position, ground)) return;
+  hoverHeight = position.y - ground;
+  hovering = true;
 }
 
 void celPcLinearMovement::GetLastPosition(csVector3& pos, float& yrot, iSector*& s) {
@@ -251,6 +285,8 @@ void celPcLinearMovement::Advance(float seconds) {
     position = state.feet;
   } else if (world.IsFinite()) {
     csVector3 next = position + world * seconds;
+    float ground = 0;
+    if (hovering && GroundUnder(next, ground)) next.y = ground + hoverHeight;
     if (next.IsFinite()) position = next;
   }
   Push();

@@ -51,6 +51,8 @@ class celPcLinearMovement
   void AddVerticalVelocity(float speed) override;
   void SetGravity(float g) override;
   float GetGravity() const override { return gravity; }
+  void SetGroundFollow(float reach) override;
+  float GetGroundFollow() const override { return groundReach; }
 
   void TickEveryFrame() override;
 
@@ -69,6 +71,11 @@ class celPcLinearMovement
   void Settle();
   void Turn(float seconds);
   void BindAnchor();
+  // The height of the ground under `at` within the follow reach; false
+  // where there is none.
+  bool GroundUnder(const csVector3& at, float& height);
+  // Takes the height over the ground the entity has now as the one to keep.
+  void MeasureHover();
   void FollowAnchor();
 
   csRef<iVirtualClock> clock;
@@ -90,6 +97,13 @@ class celPcLinearMovement
   float gravity = celCharacterMover::kGravity;
   std::unique_ptr<celCharacterMover> mover;
   celCharacterState state;
+
+  // Following the ground without collision: how far down it is looked for
+  // and the height over it that is kept (while `hovering`).
+  csRef<iCollideSystem> groundProbe;
+  float groundReach = 0;
+  float hoverHeight = 0;
+  bool hovering = false;
 
   csWeakRef<iPcMesh> anchor;
   bool anchorBound = false;

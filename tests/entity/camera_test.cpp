@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -110,6 +111,8 @@ TEST_F(CameraTest, ModesCycleThirdFirstFarAndRound) {
 struct ModeBox {
   iPcDefaultCamera::CameraMode mode;
   float minBehind, maxBehind, minAbove, maxAbove;
+  // How far right of the character the eye sits (over the shoulder).
+  float minRight, maxRight;
 };
 
 class CameraModeTest : public CameraTest, public ::testing::WithParamInterface<ModeBox> {};
@@ -123,7 +126,8 @@ TEST_P(CameraModeTest, SettlesWhereTheModeSaysWhicheverWayTheCharacterFaces) {
     move->SetPosition(csVector3(1, 0, 2), yrot, move->GetSector());
     env.Frames(kFramesToSettle);
     csVector3 eye = EyeSeenFromFeet();
-    EXPECT_NEAR(eye.x, 0, 0.05f) << "straight behind, not to a side";
+    EXPECT_GE(eye.x, c.minRight) << "beside the character as the mode says";
+    EXPECT_LE(eye.x, c.maxRight);
     EXPECT_GE(eye.z, c.minBehind);
     EXPECT_LE(eye.z, c.maxBehind);
     EXPECT_GE(eye.y, c.minAbove);
@@ -137,10 +141,12 @@ TEST_P(CameraModeTest, SettlesWhereTheModeSaysWhicheverWayTheCharacterFaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CameraModeTest,
-                         ::testing::Values(ModeBox{iPcDefaultCamera::thirdperson, 2, 5, 1, 2.5f},
-                                           ModeBox{iPcDefaultCamera::firstperson, -0.5f, 0.5f, 0.9f,
-                                                   1.3f},
-                                           ModeBox{iPcDefaultCamera::farchase, 6, 12, 3, 6}),
+                         ::testing::Values(
+                             // Over the right shoulder, so that what is straight ahead shows.
+                             ModeBox{iPcDefaultCamera::thirdperson, 2, 5, 1, 2.5f, 0.4f, 1.0f},
+                             ModeBox{iPcDefaultCamera::firstperson, -0.5f, 0.5f, 0.9f, 1.3f, -0.05f,
+                                     0.05f},
+                             ModeBox{iPcDefaultCamera::farchase, 6, 12, 3, 6, -0.05f, 0.05f}),
                          [](const ::testing::TestParamInfo<ModeBox>& info) {
                            return std::string(ModeName(info.param.mode));
                          });
@@ -226,3 +232,40 @@ TEST_F(CameraTest, AWorldThatGoesAwayLeavesTheCameraWithoutASector) {
 }
 
 }  // namespace
+
+TEST_F(CameraTest, KnowsWherePointsAreOnScreenWithoutDrawing) {
+  Enter(kFlatMap);
+  camera->SetMode(iPcDefaultCamera::firstperson);
+  move->SetPosition(csVector3(0, 0, 0), 0, move->GetSector());
+  env.Frames(kFramesToSettle);
+  csVector3 eye = camera->GetEyePosition();
+  EXPECT_NEAR((eye - Own()->GetEye()).Norm(), 0, 1e-5f);
+  float x = 0, y = 0;
+  // The character faces −Z; a point far ahead at eye height is mid-screen
+  // across, a point to its left is left of it, one behind is nowhere.
+  ASSERT_TRUE(camera->WorldToScreen(csVector3(0, eye.y, -50), x, y));
+  float middle = x;
+  ASSERT_TRUE(camera->WorldToScreen(csVector3(-10, eye.y, -50), x, y));
+  EXPECT_LT(x, middle - 10);
+  EXPECT_FALSE(camera->WorldToScreen(csVector3(0, eye.y, 50), x, y));
+}
+
+TEST_F(CameraTest, AShakeJoltsTheEyeAndDiesAway) {
+  Enter(kFlatMap);
+  camera->SetMode(iPcDefaultCamera::firstperson);  // no gliding: the eye is exact
+  env.Frames(kFramesToSettle);
+  const csVector3 still = Own()->GetEye();
+  camera->Shake(0.2f, 0.4f);
+  float most = 0;
+  for (int frame = 0; frame < 10; ++frame) {
+    env.Frame();
+    most = std::max(most, (Own()->GetEye() - still).Norm());
+  }
+  EXPECT_GT(most, 0.05f) << "the eye moves";
+  EXPECT_LT(most, 0.2f * std::sqrt(3.0f) + 1e-4f) << "by no more than the shake's size";
+  env.Frames(30);  // past the 0.4 s
+  EXPECT_NEAR((Own()->GetEye() - still).Norm(), 0, 1e-5f) << "and comes back to rest";
+  camera->Shake(-1, 0.4f);
+  env.Frame();
+  EXPECT_NEAR((Own()->GetEye() - still).Norm(), 0, 1e-5f) << "a shake of no size does nothing";
+}

@@ -207,3 +207,63 @@ TEST(LinearMovementTest, AnchoredEntityRidesOnItsAnchor) {
 }
 
 }  // namespace
+
+// Following the ground without collision: the height over the ground taken
+// at placement is kept over hills, up and down, in either direction; with
+// no reach set, or beyond the ground's edge, the entity flies straight.
+struct GroundFollowCase {
+  const char* label;
+  float reach;
+  float yrot;
+  bool follows;
+};
+
+class GroundFollowTest : public ::testing::TestWithParam<GroundFollowCase> {};
+
+TEST_P(GroundFollowTest, KeepsItsHeightOverTheHillsWithinReach) {
+  const GroundFollowCase& c = GetParam();
+  MovementEnv env;
+  env.AddHills();
+  env.Loaded();
+  const float start = MovementEnv::HillHeight(0, 0) + 1.0f;
+  csRef<iCelEntity> shot = env.Entity("shot", "pcmesh", "pclinearmovement");
+  Pc<iPcMesh>(shot)->CreateEmptyThing();
+  csRef<iPcLinearMovement> move = Pc<iPcLinearMovement>(shot);
+  move->SetGroundFollow(c.reach);
+  move->SetPosition({0, start, 0}, c.yrot, env.sector);
+  move->SetVelocity({0, 0, -4});
+  float worst = 0;
+  for (int frame = 0; frame < 250; ++frame) {  // 4 s, 16 units
+    env.Frame();
+    csVector3 at = move->GetPosition();
+    float over = c.follows ? at.y - env.HillSurface(at.x, at.z) : at.y - start;
+    worst = std::max(worst, std::fabs(over - (c.follows ? 1.0f : 0.0f)));
+  }
+  EXPECT_LT(worst, 0.05f) << (c.follows ? "one unit over the ground all the way" : "level");
+  EXPECT_FLOAT_EQ(move->GetGroundFollow(), c.reach);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, GroundFollowTest,
+    ::testing::Values(GroundFollowCase{"AlongX", 100, kPi / 2, true},
+                      GroundFollowCase{"AlongZ", 100, 0, true},
+                      GroundFollowCase{"Diagonal", 100, 2.4f, true},
+                      GroundFollowCase{"NoReachFliesLevel", 0, kPi / 2, false}),
+    [](const ::testing::TestParamInfo<GroundFollowCase>& info) { return info.param.label; });
+
+TEST(LinearMovementTest, GroundFollowFliesLevelWhereThereIsNoGround) {
+  MovementEnv env;
+  env.AddFloor(0, 5);
+  env.Loaded();
+  csRef<iCelEntity> shot = env.Entity("shot", "pcmesh", "pclinearmovement");
+  Pc<iPcMesh>(shot)->CreateEmptyThing();
+  csRef<iPcLinearMovement> move = Pc<iPcLinearMovement>(shot);
+  move->SetGroundFollow(100);
+  move->SetGroundFollow(-1);  // refused: the reach stays
+  EXPECT_FLOAT_EQ(move->GetGroundFollow(), 100);
+  move->SetPosition({0, 1, 0}, 0, env.sector);
+  move->SetVelocity({0, 0, -4});
+  env.Run(3.0f);  // 12 units: past the floor's edge at 5
+  EXPECT_NEAR(move->GetPosition().y, 1.0f, 1e-4f) << "off the edge it goes on at its height";
+  EXPECT_LT(move->GetPosition().z, -11.0f);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/api/math.h"
 #include "entity/api/propclass.h"
 
 struct iPcZoneManager;
@@ -20,4 +21,11 @@ struct iPcDefaultCamera : public virtual iPcCamera {
   virtual CameraMode GetMode() const = 0;
   // The next mode in the cycle third person, first person, far chase.
   virtual void NextMode() = 0;
+  // Where the eye is after the last frame, and the canvas pixel (top-left
+  // origin) a world point is seen at from there. False for a point behind
+  // the eye. Both work with every video driver.
+  virtual csVector3 GetEyePosition() const = 0;
+  virtual bool WorldToScreen(const csVector3& world, float& x, float& y) = 0;
+  // Shakes the eye by up to `amplitude` units, dying away over `seconds`.
+  virtual void Shake(float amplitude, float seconds) = 0;
 };

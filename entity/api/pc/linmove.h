@@ -36,6 +36,11 @@ struct iPcLinearMovement : public virtual iCelPropertyClass {
   // collision on; an entity moving by its velocity alone never falls.
   virtual void SetGravity(float gravity) = 0;
   virtual float GetGravity() const = 0;
+  // An entity moving by its velocity alone keeps the height over the ground
+  // it had when placed, looking for the ground up to `reach` below it; 0
+  // (the default) keeps it flying straight.
+  virtual void SetGroundFollow(float reach) = 0;
+  virtual float GetGroundFollow() const = 0;
   // Adds an upward speed (jumps); only meaningful with collision on.
   virtual void AddVerticalVelocity(float speed) = 0;
 };
