@@ -9,6 +9,7 @@
 #include "engine/api/reporter.h"
 #include "entity/api/persistence.h"
 #include "src/behave.h"
+#include "src/game_hud.h"
 #include "src/kelvox_help.h"
 #include "src/sounds.h"
 
@@ -59,7 +60,9 @@ MainApp::MainApp() {
   SetApplicationHelp(KelvoxHelp());
 }
 
-MainApp::~MainApp() = default;
+MainApp::~MainApp() {
+  if (hud) hud->Stop();
+}
 
 bool MainApp::OnInitialize(int, char**) {
   if (!celInitializer::RequestPlugins(
@@ -119,7 +122,10 @@ bool MainApp::Application() {
   LoadGameSounds(object_reg, GameSoundSet::Menu);
   if (!LoadMenuA()) return ReportError("Error loading level!");
 
+  hud.AttachNew(csPtr<GameHud>(new GameHud(object_reg, physicalLayer)));
+  hud->Start();
   Run();
+  hud->Stop();
   xmlBehaviourLayer = nullptr;
   return !worldLost;
 }

@@ -13,6 +13,8 @@
 #include "engine/api/vfs.h"
 #include "entity/api/pl.h"
 
+class GameHud;
+
 class MainApp : public csApplicationFramework, public csBaseEventHandler {
  public:
   MainApp();
@@ -44,6 +46,9 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   // The menu's controls line for the device in use, and what the pad's
   // start button does on the current screen.
   void ShowControls();
+  // The fight's HUD follows the new character (its hits) and forgets the
+  // last game's end.
+  void ConnectHud();
 
   csRef<iGraphics3D> graphics3D;
   csRef<iGraphics2D> graphics2D;
@@ -54,6 +59,9 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   csRef<iCelBlLayer> behaviourLayer;
   csRef<iCelEntity> levelEntity;
   csRef<iCelEntity> playerEntity;
+  // Lives as long as the run; after the physical layer in this list, so it
+  // goes first.
+  csRef<GameHud> hud;
   csRef<iPluginManager> pluginManager;
   csRef<iSndSysRenderer> soundRenderer;
   csRef<iSndSysSource> musicSource;

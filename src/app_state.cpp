@@ -5,6 +5,8 @@
 
 #include "entity/api/pc/properties.h"
 #include "src/app.h"
+#include "src/bplayer.h"
+#include "src/game_hud.h"
 #include "src/status.h"
 
 namespace {
@@ -43,6 +45,8 @@ void MainApp::PreProcessFrame() {
           properties ? properties->GetPropertyLong(properties->GetPropertyIndex("score")) : 0;
       std::printf("\nchange from level to menu\n");
       std::printf("\nscore= %d\n", static_cast<int>(score));
+      // The last hit ended the game: the menu says so, with the score.
+      if (hud && playerEntity && ReadLong(playerEntity, "lives") < 0) hud->ShowGameOver(score);
       properties = nullptr;
       StopMusic();
       physicalLayer->RemoveEntities();
@@ -77,6 +81,7 @@ void MainApp::PreProcessFrame() {
       CreateWeapon();
       CreateBad();
       CreateMusic();
+      ConnectHud();
     }
   }
 
@@ -93,4 +98,12 @@ bool MainApp::OnKeyboard(iEvent& event) {
   else if (status == STATUS_MENU)
     WriteStatus(STATUS_QUIT);
   return false;
+}
+
+void MainApp::ConnectHud() {
+  if (!hud) return;
+  hud->ClearGameOver();
+  auto* behaviour =
+      playerEntity ? dynamic_cast<BehaviourPlayer*>(playerEntity->GetBehaviour()) : nullptr;
+  if (behaviour) behaviour->SetHitListener(hud);
 }

@@ -142,13 +142,16 @@ void BehaviourPlayer::Weapon() {
   iSector* sector = nullptr;
   playerMove->GetLastPosition(position, yrot, sector);
 
+  // A character outside every sector launches nothing, and must not be left
+  // at the firing speed with no shot to give its speeds back.
+  iMeshWrapper* wrapper = playerMesh->GetMesh();
+  if (!wrapper || wrapper->GetMovable()->GetSectors().empty()) return;
+
   playerActor->SetMovementSpeed(kFiringSpeed);
   playerActor->SetRunningSpeed(kFiringSpeed);
   playerActor->SetRotationSpeed(kFiringSpeed);
   ReapplyMovement(playerActor);
 
-  iMeshWrapper* wrapper = playerMesh->GetMesh();
-  if (!wrapper || wrapper->GetMovable()->GetSectors().empty()) return;
   iMovable* movable = wrapper->GetMovable();
   csVector3 launch = movable->GetTransform().This2Other(kLaunchPoint);
   weaponMove->SetPosition(launch, yrot, movable->GetSectors()[0]);

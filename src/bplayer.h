@@ -7,6 +7,13 @@
 #include "entity/api/pc/mesh.h"
 #include "src/behave.h"
 
+// Told of every hit on the character: what hit it and where that was.
+class PlayerHitListener {
+ public:
+  virtual ~PlayerHitListener() = default;
+  virtual void OnPlayerHit(iCelEntity* by, const csVector3& from) = 0;
+};
+
 class BehaviourPlayer : public BehaviourCommon {
  public:
   BehaviourPlayer(iCelEntity* entity, BehaviourLayer* behaviourLayer, iCelPlLayer* physicalLayer);
@@ -25,6 +32,8 @@ class BehaviourPlayer : public BehaviourCommon {
   // costs a life and, unless it was the last, sets off the contact blast.
   // True after the fatal hit.
   bool HitTest(iCelEntity* player);
+  // The HUD shows where hits come from; null for no one.
+  void SetHitListener(PlayerHitListener* listener) { hitListener = listener; }
 
  private:
   void PlayAction(const char* name, float delayIn, float delayOut);
@@ -44,6 +53,7 @@ class BehaviourPlayer : public BehaviourCommon {
   csStringID id_pctimer_wakeupframe, id_pctimer_wakeup;
   csWeakRef<iPcActorMove> actorMove;
   csWeakRef<iPcMesh> mesh;
+  PlayerHitListener* hitListener = nullptr;  // borrowed
 };
 
 // Starts again whichever walking and turning is under way, so that changed

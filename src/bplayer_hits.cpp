@@ -56,6 +56,10 @@ bool BehaviourPlayer::HitTest(iCelEntity* player) {
   std::printf("REDUCING LIVES");
   properties->SetProperty("lives", lives);
   PlayGameSound(physicalLayer, GameSound::Hit, box.GetCenter());
+  if (hitListener) {
+    csRef<iPcMesh> hitMesh(celQueryPropertyClassEntity<iPcMesh>(hit));
+    hitListener->OnPlayerHit(hit, WorldPointOf(hitMesh, csVector3(0, 0, 0)));
+  }
 
   char text[32];
   std::snprintf(text, sizeof(text), "LIVES %d", static_cast<int>(lives));

@@ -19,10 +19,11 @@ constexpr float kHitRadius = 0.5f;
 constexpr const char* kEnemyName = "bad2";
 constexpr int kScoreX = 50;
 constexpr int kScoreY = 50;
-// Set on the projectile's movement at the end of each shot. It is the
-// gravity of an entity with collision on; the projectile has none, so it
-// keeps flying straight and keeps hitting.
-constexpr float kProjectileGravity = 100.0f;
+// Set on the projectile's movement at the end of each shot: from then on
+// it keeps its height over the ground, looking this far down for it, so a
+// shot follows the slope to enemies below or above the character instead
+// of passing over them. Every later launch measures the height anew.
+constexpr float kProjectileGroundReach = 100.0f;
 
 }  // namespace
 
@@ -97,7 +98,7 @@ void BehaviourWeapon::RaiseScore() {
 
 void BehaviourWeapon::EndOfShot(iCelEntity* projectile) {
   csRef<iPcLinearMovement> movement(celQueryPropertyClassEntity<iPcLinearMovement>(projectile));
-  if (movement) movement->SetGravity(kProjectileGravity);
+  if (movement) movement->SetGroundFollow(kProjectileGroundReach);
   iCelEntity* player = physicalLayer->FindEntity("player");
   csRef<iPcActorMove> actorMove(celQueryPropertyClassEntity<iPcActorMove>(player));
   if (!actorMove) return;
