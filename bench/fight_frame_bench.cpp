@@ -19,6 +19,12 @@
 // reports what the look costs against the plain (the medians' ratios);
 // BM_FightFrameSmoothedLookAgainstPlain the same with edges smoothed.
 //
+// BM_FightFrameContactBlastsNearFade lets the blasts go off and changes,
+// every few frames, whether particles fade out near the eye
+// (engine/render/particle_near.h): "fade_x_none" is the frame with the fade
+// against the frame without it (the medians' ratio), "blast_fade_x_none"
+// the same over the frames with a blast round the player.
+//
 // BM_FightFramePaced holds the fight too, but leaves the frames as the game
 // paces them: each present waits for the frame before the one it shows, so
 // the next frame is built while the last is drawn. A frame's time there is
@@ -82,6 +88,9 @@ struct FightKind {
   bool changingLooks = false;
   bool smoothedLook = false;  // the full look with edges smoothed, whatever the renderer chose
   bool paced = false;         // no finish of our own between frames
+  // The look that changes is the near fade of particles: on, or off in
+  // the "plain" frames.
+  bool nearFadeTurns = false;
 };
 
 // One measured frame: its time to the finished image, the process's CPU
@@ -89,6 +98,7 @@ struct FightKind {
 struct FrameSample {
   double wall = 0, cpu = 0;
   bool plain = false;
+  bool blast = false;  // a big blast round the player is alight
 };
 
 // The look a player gets, or the plain one (no shadows, no detail texture
@@ -182,6 +192,9 @@ void Explode(unsigned long frame) {
   CreateEffect(pl, pl->FindBehaviourLayer("behaviourlayer"), blast);
 }
 
+// Whether a big blast's smoke is still about: its entity lives as long.
+bool BigBlastAlight() { return PhysicalLayer()->FindEntity("bigexplosion") != nullptr; }
+
 void KeepAlive() {
   csRef<iCelPlLayer> pl = PhysicalLayer();
   csRef<iPcProperties> p(celQueryPropertyClassEntity<iPcProperties>(pl->FindEntity("player")));
@@ -243,10 +256,13 @@ void RunFight(int fd, FightKind kind) {
     const unsigned long drawn = frame - 1;
     if (frame > first && (!kind.changingLooks || (drawn - first) % kLookSpan != 0))
       frames.push_back({std::chrono::duration<double>(now - previous).count(), cpu - previousCpu,
-                        plainIn(drawn)});
+                        plainIn(drawn), BigBlastAlight()});
     previous = now;
     previousCpu = cpu;
-    if (kind.changingLooks) SetLook(plainIn(frame), fullSmoothing || kind.smoothedLook);
+    if (kind.nearFadeTurns)
+      csSceneRenderer::SetNearParticleFade(!plainIn(frame));
+    else if (kind.changingLooks)
+      SetLook(plainIn(frame), fullSmoothing || kind.smoothedLook);
   });
   int devNull = open("/dev/null", O_WRONLY);
   dup2(devNull, STDOUT_FILENO);
@@ -321,9 +337,9 @@ double EmptyFrameSeconds() {
 
 // The wall and CPU times of the frames with one look (plain or not).
 void Split(const std::vector<FrameSample>& frames, bool plain, std::vector<double>& wall,
-           std::vector<double>& cpu) {
+           std::vector<double>& cpu, bool blastsOnly = false) {
   for (const FrameSample& f : frames)
-    if (f.plain == plain) {
+    if (f.plain == plain && (f.blast || !blastsOnly)) {
       wall.push_back(f.wall);
       cpu.push_back(f.cpu);
     }
@@ -345,6 +361,23 @@ void FightFrames(benchmark::State& state, FightKind kind) {
   }
   std::vector<double> frames, cpus;
   Split(all, false, frames, cpus);
+  if (kind.nearFadeTurns) {
+    std::vector<double> none, noneCpus, blast, blastCpus, blastNone, blastNoneCpus;
+    Split(all, true, none, noneCpus);
+    Split(all, false, blast, blastCpus, true);
+    Split(all, true, blastNone, blastNoneCpus, true);
+    state.counters["fade_median_ms"] = 1000 * Median(frames);
+    state.counters["none_median_ms"] = 1000 * Median(none);
+    state.counters["fade_x_none"] = Median(frames) / Median(none);
+    state.counters["fade_cpu_x_none"] = Median(cpus) / Median(noneCpus);
+    state.counters["blast_frames"] = static_cast<double>(blast.size() + blastNone.size());
+    if (!blast.empty() && !blastNone.empty()) {
+      state.counters["blast_fade_median_ms"] = 1000 * Median(blast);
+      state.counters["blast_none_median_ms"] = 1000 * Median(blastNone);
+      state.counters["blast_fade_x_none"] = Median(blast) / Median(blastNone);
+    }
+    return;
+  }
   if (kind.changingLooks) {
     std::vector<double> plainFrames, plainCpus;
     Split(all, true, plainFrames, plainCpus);
@@ -375,6 +408,11 @@ void BM_FightFrameLookAgainstPlain(benchmark::State& state) { FightFrames(state,
 void BM_FightFrameSmoothedLookAgainstPlain(benchmark::State& state) {
   FightFrames(state, {true, true, true});
 }
+void BM_FightFrameContactBlastsNearFade(benchmark::State& state) {
+  FightKind kind{false, true};
+  kind.nearFadeTurns = true;
+  FightFrames(state, kind);
+}
 void BM_FightFramePaced(benchmark::State& state) {
   FightKind paced;
   paced.paced = true;
@@ -384,6 +422,7 @@ BENCHMARK(BM_FightFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightFrameContactBlasts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightFrameLookAgainstPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightFrameSmoothedLookAgainstPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FightFrameContactBlastsNearFade)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightFramePaced)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

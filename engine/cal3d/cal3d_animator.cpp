@@ -18,8 +18,9 @@ float Sanitised(float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; }
 
 }  // namespace
 
-csCal3DAnimator::csCal3DAnimator(CalModel* model, const std::vector<std::string>& names)
-    : model(model), mixer(model->getMixer()), names(names) {
+csCal3DAnimator::csCal3DAnimator(CalModel* model, const std::vector<std::string>& names,
+                                 float strideSpeed)
+    : model(model), mixer(model->getMixer()), names(names), strideSpeed(strideSpeed) {
   walk = Find(kWalkName);
 }
 
@@ -57,7 +58,7 @@ void csCal3DAnimator::SetGroundSpeed(float speed) {
   groundSpeed = Sanitised(speed);
   if (walk < 0) return;
   walkShare = std::min(groundSpeed / kWalkFullSpeed, 1.0f);
-  float rate = groundSpeed / kWalkStrideSpeed;
+  float rate = strideSpeed > 0 ? groundSpeed / strideSpeed : 1.0f;
   rate = std::clamp(1.0f + walkShare * (rate - 1.0f), kMinWalkRate, kMaxWalkRate);
   mixer->setTimeFactor(rate);
   BlendCycles(kWalkFade);

@@ -13,15 +13,14 @@ class csCal3DAnimator {
   static constexpr const char* kWalkName = "walk";
   // Ground speed at which the walk has taken over completely.
   static constexpr float kWalkFullSpeed = 1.0f;
-  // Ground speed the walk plays at its authored rate without the feet
-  // skating (the planted foot's speed in the walk; see data/README.model.md).
-  static constexpr float kWalkStrideSpeed = 0.586f;
   // Fade times, seconds: a new cycle, and a change of walking speed.
   static constexpr float kCycleFade = 0.2f;
   static constexpr float kWalkFade = 0.1f;
 
-  // `names` are the model's animation names by core animation id.
-  csCal3DAnimator(CalModel* model, const std::vector<std::string>& names);
+  // `names` are the model's animation names by core animation id;
+  // `strideSpeed` the ground speed the model's walk plays at its authored
+  // rate without the feet skating (cal3d_stride.h).
+  csCal3DAnimator(CalModel* model, const std::vector<std::string>& names, float strideSpeed);
 
   int Find(const char* name) const;
   // The cycle `name` at `weight` (0 or less: no cycle); the others fade out.
@@ -52,6 +51,7 @@ class csCal3DAnimator {
   int cycle = -1;
   float cycleWeight = 0;
   int walk = -1;
+  float strideSpeed;
   float walkShare = 0;  // 0: the cycle alone, 1: the walk alone
   float groundSpeed = 0;
   // Targets last handed to the mixer, to call it only on a change.

@@ -20,20 +20,6 @@ constexpr size_t kFewestSamples = 16;
 // as everywhere, and still finite for the transforms boxes go through.
 constexpr float kUnbounded = 1e30f;
 
-// Poses `skeleton` as `animation` alone has it at `time`.
-void PoseAt(CalSkeleton* skeleton, CalCoreAnimation* animation, float time) {
-  skeleton->clearState();
-  for (CalCoreTrack* track : animation->getListCoreTrack()) {
-    CalBone* bone = skeleton->getBone(track->getCoreBoneId());
-    CalVector translation;
-    CalQuaternion rotation;
-    if (bone && track->getState(time, translation, rotation))
-      bone->blendState(1.0f, translation, rotation);
-  }
-  skeleton->lockState();
-  skeleton->calculateState();
-}
-
 // When to look at `animation`: steadily over its length and at every
 // keyframe, thinned out evenly to `most`.
 void SampleTimes(CalCoreAnimation* animation, size_t most, std::vector<float>& times) {
@@ -58,6 +44,24 @@ void SampleTimes(CalCoreAnimation* animation, size_t most, std::vector<float>& t
 
 }  // namespace
 
+namespace kelvox::cal3d {
+
+// Poses `skeleton` as `animation` alone has it at `time`.
+void PoseAlone(CalSkeleton* skeleton, CalCoreAnimation* animation, float time) {
+  skeleton->clearState();
+  for (CalCoreTrack* track : animation->getListCoreTrack()) {
+    CalBone* bone = skeleton->getBone(track->getCoreBoneId());
+    CalVector translation;
+    CalQuaternion rotation;
+    if (bone && track->getState(time, translation, rotation))
+      bone->blendState(1.0f, translation, rotation);
+  }
+  skeleton->lockState();
+  skeleton->calculateState();
+}
+
+}  // namespace kelvox::cal3d
+
 csBox3 csCal3DReach(const csCal3DModel& model, const csCal3DBindPose& bind) {
   CalModel scratch(model.core.get());
   CalSkeleton* skeleton = scratch.getSkeleton();
@@ -74,7 +78,7 @@ csBox3 csCal3DReach(const csCal3DModel& model, const csCal3DBindPose& bind) {
     const double work = 1.0 + bones + static_cast<double>(animation->getListCoreTrack().size());
     SampleTimes(animation, std::max(kFewestSamples, static_cast<size_t>(budget / work)), times);
     for (float time : times) {
-      PoseAt(skeleton, animation, time);
+      kelvox::cal3d::PoseAlone(skeleton, animation, time);
       bind.FillPalette(skeleton, palette.data());
       if (!std::all_of(palette.begin(), palette.end(), [](float v) { return std::isfinite(v); }))
         return csBox3(-kUnbounded, -kUnbounded, -kUnbounded, kUnbounded, kUnbounded, kUnbounded);

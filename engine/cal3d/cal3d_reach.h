@@ -11,3 +11,10 @@
 #include "engine/cal3d/cal3d_loader.h"
 
 csBox3 csCal3DReach(const csCal3DModel& model, const csCal3DBindPose& bind);
+
+namespace kelvox::cal3d {
+
+// Poses `skeleton` as `animation` alone has it at `time`.
+void PoseAlone(CalSkeleton* skeleton, CalCoreAnimation* animation, float time);
+
+}  // namespace kelvox::cal3d

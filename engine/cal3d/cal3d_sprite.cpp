@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/api/reporter.h"
+#include "engine/cal3d/cal3d_stride.h"
 
 namespace {
 
@@ -45,6 +46,13 @@ csSpriteCal3DFactory::csSpriteCal3DFactory(iObjectRegistry* reg, std::string fil
       clock(csQueryRegistry<iVirtualClock>(reg)) {
   reach = csCal3DReach(this->model, bind);
   reach = Widened(reach, kReachSlack * LargestSide(reach));
+  const std::vector<std::string>& names = this->model.animationNames;
+  const auto walk = std::find(names.begin(), names.end(), csCal3DAnimator::kWalkName);
+  if (walk != names.end()) {
+    std::vector<float> palette = bind.IdentityPalette();
+    strideSpeed = kelvox::cal3d::WalkStrideSpeed(
+        this->model, static_cast<int>(walk - names.begin()), bind.Bounds(palette.data()));
+  }
 }
 
 csPtr<iMeshObject> csSpriteCal3DFactory::NewInstance() {
@@ -72,7 +80,7 @@ csPtr<iSpriteCal3DFactoryState> csLoadSpriteCal3DFactory(iObjectRegistry* reg,
 csSpriteCal3D::csSpriteCal3D(csSpriteCal3DFactory* f)
     : factory(f),
       model(std::make_unique<CalModel>(f->Model().core.get())),
-      animator(model.get(), f->Model().animationNames),
+      animator(model.get(), f->Model().animationNames, f->StrideSpeed()),
       palette(f->BindPose().IdentityPalette()) {
   for (int id : factory->Model().meshIds) model->attachMesh(id);
   model->setMaterialSet(0);

@@ -40,6 +40,8 @@ class csSpriteCal3DFactory
   const csCal3DBindPose& BindPose() const { return bind; }
   // The box of every pose the animations reach (with some room for blends).
   const csBox3& Reach() const { return reach; }
+  // The ground speed the walk plays at its own rate at (cal3d_stride.h).
+  float StrideSpeed() const { return strideSpeed; }
   iVirtualClock* Clock() const { return clock; }
 
  private:
@@ -47,6 +49,7 @@ class csSpriteCal3DFactory
   csCal3DModel model;
   csCal3DBindPose bind;
   csBox3 reach;
+  float strideSpeed = 0;
   csRef<iVirtualClock> clock;
 };
 

@@ -18,19 +18,31 @@ void main() { fragColor = texture(uLayer, vUv); }
 }  // namespace
 
 float csBillboardCover(const csRenderMesh& source, const csVector3& eye, const csVector3& forward,
-                       float scaleX, float scaleY, float nearClip) {
+                       float scaleX, float scaleY, float nearClip,
+                       const kelvox::render::ParticleNearFade& fade) {
   float cover = 0;
   for (size_t v = 0; v + kCornersPerQuad <= source.vertices.size(); v += kCornersPerQuad) {
     const csRenderVertex& corner = source.vertices[v];
     const float depth = csDot(corner.position - eye, forward);
+    if (fade.Gone(depth)) continue;
+    float x = std::fabs(corner.normal.x), y = std::fabs(corner.normal.y);
+    const float reach = std::max(x, y);
     if (depth <= nearClip) {
       // Behind the eye it covers nothing; between the eye and the near
       // plane, cut by that plane, it may cover all.
-      if (depth > -std::max(std::fabs(corner.normal.x), std::fabs(corner.normal.y))) cover += 1;
+      if (depth > -reach) cover += 1;
       continue;
     }
-    const float wide = std::min(std::fabs(corner.normal.x) * scaleX / depth, 1.0f);
-    const float high = std::min(std::fabs(corner.normal.y) * scaleY / depth, 1.0f);
+    // The corner's reach along the view's axes, bounded as the vertex
+    // shader bounds it (by the corner's distance from the centre).
+    const float most = fade.MaxCornerReach(scaleY) * depth;
+    const float length = std::sqrt(x * x + y * y);
+    if (length > most) {
+      x *= most / length;
+      y *= most / length;
+    }
+    const float wide = std::min(x * scaleX / depth, 1.0f);
+    const float high = std::min(y * scaleY / depth, 1.0f);
     cover += wide * high;
   }
   return cover;

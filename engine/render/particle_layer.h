@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/render/gl_program.h"
+#include "engine/render/particle_near.h"
 #include "engine/render/render_target.h"
 #include "engine/scene/render_mesh.h"
 
@@ -27,9 +28,11 @@
 // whole screen once). `eye` and `forward` (the view direction, unit) are
 // in the piece's own coordinates; `scaleX`, `scaleY` the projection's
 // (1 / tan of half the field of view each way); `nearClip` the near plane.
-// A quad nearer than that counts as the whole screen.
+// A quad nearer than that counts as the whole screen. Quads are sized and
+// left out near the eye as `fade` draws them.
 float csBillboardCover(const csRenderMesh& source, const csVector3& eye, const csVector3& forward,
-                       float scaleX, float scaleY, float nearClip);
+                       float scaleX, float scaleY, float nearClip,
+                       const kelvox::render::ParticleNearFade& fade);
 
 class csParticleLayer {
  public:

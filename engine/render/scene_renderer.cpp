@@ -26,6 +26,7 @@ bool blobShadows = true;
 bool smoothEdges = false;
 bool particleLayerOn = true;
 bool detailTextures = true;
+bool nearParticleFade = true;
 
 glm::vec3 Vec(const csColor& c) { return {c.red, c.green, c.blue}; }
 // Where the fog starts and ends, never an empty range.
@@ -83,7 +84,7 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
   p.u = {u("uModel"),     u("uViewProj"), u("uTexture"),    u("uDetail"),   u("uDetailTiling"),
          u("uBaseColor"), u("uSpecular"), u("uEye"),        u("uAmbient"),  u("uSunDir"),
          u("uSunColor"),  u("uLightPos"), u("uLightColor"), u("uFogColor"), u("uFogRange"),
-         u("uViewRight"), u("uViewUp"),   u("uBones")};
+         u("uViewRight"), u("uViewUp"),   u("uNearFade"),   u("uBones")};
   p.frameSet = 0;
   builtVariants.push_back(features);
   return &p;
@@ -336,7 +337,7 @@ void csSceneRenderer::Collect(iSector* sector, const csFrustum& frustum, const c
         if (mat.blend != csBlendMode::Opaque) {
           const csVector3 localForward = t.GetThis2Other().GetTranspose() * frameForward;
           frameParticleCover += csBillboardCover(sources[p], localEye, localForward, frameScaleX,
-                                                 frameScaleY, frameNear);
+                                                 frameScaleY, frameNear, NearFade());
         }
       }
       DrawItem item{mesh, &piece, &mat, pieceBox.SquaredDistance(eye), variant, lights};
@@ -357,6 +358,11 @@ void csSceneRenderer::SetSmoothEdges(bool on) { smoothEdges = on; }
 bool csSceneRenderer::SmoothEdges() { return smoothEdges; }
 void csSceneRenderer::SetParticleLayer(bool on) { particleLayerOn = on; }
 void csSceneRenderer::SetDetailTextures(bool on) { detailTextures = on; }
+void csSceneRenderer::SetNearParticleFade(bool on) { nearParticleFade = on; }
+kelvox::render::ParticleNearFade csSceneRenderer::NearFade() {
+  return nearParticleFade ? kelvox::render::ParticleNearFade::On()
+                          : kelvox::render::ParticleNearFade::Off();
+}
 
 void csSceneRenderer::GatherBlobCasters(iSector* sector, const csVector3& eye) {
   blobCasters.clear();
@@ -452,6 +458,8 @@ void csSceneRenderer::SetSectorUniforms(SurfaceProgram& p) {
   glUniform1i(u.detail, kDetailUnit);
   glUniform3f(u.viewRight, frameRight.x, frameRight.y, frameRight.z);
   glUniform3f(u.viewUp, frameUp.x, frameUp.y, frameUp.z);
+  const kelvox::render::ParticleNearFade fade = NearFade();
+  glUniform3f(u.nearFade, fade.start, fade.end, fade.MaxCornerReach(frameScaleY));
   p.frameSet = frame;
 }
 

@@ -21,6 +21,7 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
 #include "engine/render/particle_layer.h"
+#include "engine/render/particle_near.h"
 #include "engine/render/render_target.h"
 #include "engine/render/scene_shaders.h"
 #include "engine/render/skin_cache.h"
@@ -67,6 +68,10 @@ class csSceneRenderer {
   // Whether the ground's detail texture is laid over it up close (the
   // default); benchmarks weigh its cost.
   static void SetDetailTextures(bool on);
+  // Whether particles fade out near the eye and are kept from filling the
+  // view (particle_near.h; the default); benchmarks and tests compare.
+  static void SetNearParticleFade(bool on);
+  static kelvox::render::ParticleNearFade NearFade();
 
  private:
   // Shader features, one bit each, and above them the number of point
@@ -91,8 +96,8 @@ class csSceneRenderer {
   struct SurfaceUniforms {
     GLint model, viewProj, texture, detail, detailTiling, baseColor, specular, eye, ambient, sunDir,
         sunColor, lightPos, lightColor, fogColor, fogRange;
-    GLint viewRight, viewUp;  // billboards
-    GLint bones;              // skinned meshes
+    GLint viewRight, viewUp, nearFade;  // billboards
+    GLint bones;                        // skinned meshes
   };
   struct SurfaceProgram {
     csGLProgram program;

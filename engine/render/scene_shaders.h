@@ -80,6 +80,9 @@ uniform mat4 uViewProj;
 #ifdef BILLBOARD
 uniform vec3 uViewRight;
 uniform vec3 uViewUp;
+// Near the eye (engine/render/particle_near.h): the view depths the fade
+// starts and ends at, and how far a corner may reach per unit of depth.
+uniform vec3 uNearFade;
 #endif
 out vec2 vUV;
 #ifdef VERTEX_LIT
@@ -117,8 +120,14 @@ void main() {
 #endif
   vec4 world = uModel * local;
 #ifdef BILLBOARD
-  // A particle's corner: its centre moved along the view's right and up.
-  world.xyz += uViewRight * aNormal.x + uViewUp * aNormal.y;
+  // A particle's corner: its centre moved along the view's right and up,
+  // never further than the view allows at the centre's depth (w of the
+  // centre's clip position); the particle fades out near the eye.
+  float depth = (uViewProj * world).w;
+  float nearShare = smoothstep(uNearFade.x, uNearFade.y, depth);
+  vec2 corner = aNormal.xy;
+  corner *= min(1.0, uNearFade.z * max(depth, 0.0) / max(length(corner), 1e-6));
+  world.xyz += uViewRight * corner.x + uViewUp * corner.y;
 #endif
   // Rigid transforms only: the rotation part turns normals too.
   vec3 normal = mat3(uModel) * localNormal;
@@ -140,6 +149,15 @@ void main() {
   vWorld = world.xyz;
 #endif
   gl_Position = uViewProj * world;
+#ifdef BILLBOARD
+#ifdef VERTEX_LIT
+  vColorLight.a *= nearShare;
+#else
+  vColor.a *= nearShare;
+#endif
+  // Wholly faded: the quad is put outside the view, costing no pixels.
+  if (depth <= uNearFade.x) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+#endif
 }
 )";
 

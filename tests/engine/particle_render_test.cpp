@@ -18,6 +18,7 @@ constexpr int kW = 320;
 constexpr int kH = 240;
 constexpr csTicks kStepMs = 16;
 constexpr const char* kEffectsShot = "/tmp/kelvox_particles_level.png";
+using NearFade = kelvox::render::ParticleNearFade;
 
 // One system "fx" of `body`, white additive discs unless told otherwise.
 std::string System(const std::string& attributes, const std::string& body) {
@@ -37,6 +38,7 @@ class ParticleRenderTest : public ::testing::Test {
     camera->LookAt({0, 2, -10});
   }
   void TearDown() override {
+    csSceneRenderer::SetNearParticleFade(true);
     if (window.IsOpen()) window.vfs->Unmount("/test", data.Dir().c_str());
   }
 
@@ -54,6 +56,14 @@ class ParticleRenderTest : public ::testing::Test {
     return window.Draw();
   }
   Rgb3 Centre(const Frame& f) { return f.Mean(kW / 2 - 3, kH / 2 - 3, kW / 2 + 3, kH / 2 + 3); }
+  // The share of the picture where the black behind shows.
+  static float DarkShare(const Frame& f) {
+    int dark = 0;
+    for (int y = 0; y < f.h; ++y)
+      for (int x = 0; x < f.w; ++x) dark += f.At(x, y).Sum() < kDark;
+    return static_cast<float>(dark) / static_cast<float>(f.w * f.h);
+  }
+  static constexpr int kDark = 30;
 
   TempDataSet data;
   SceneWindow window{kW, kH};
@@ -79,6 +89,63 @@ TEST_F(ParticleRenderTest, QuadsFaceTheEyeFromEverySide) {
   }
   mesh->SetHidden(true);
   EXPECT_LT(Centre(window.Draw()).Sum(), 30) << "hidden: not drawn";
+}
+
+TEST_F(ParticleRenderTest, NearTheEyeTheyFadeAndNoQuadFillsTheView) {
+  // White soft discs over black, drawn with the near fade and without it.
+  const struct {
+    const char* what;
+    const char* emitter;
+    float size;
+    float depth;              // of the emitter, ahead of the eye
+    float leastDarkWithFade;  // share of the picture
+    float mostDarkWithout;
+  } kCases[] = {
+      // A cloud round the eye, as a blast round the character is for the
+      // camera behind him: gone, where it used to hide everything.
+      {"a cloud round the eye", R"(shape="sphere" radius="1" burst="60")", 2, 0.3f, 0.97f, 0.1f},
+      // One disc ahead, big enough to cover the view many times over: it
+      // keeps to the middle of the view, the black shows above and below.
+      {"a big disc just ahead", R"(burst="1")", 12, 5, 0.5f, 0.02f},
+  };
+  for (const auto& c : kCases) {
+    csRef<iMeshWrapper> mesh =
+        Place(System("blend=\"alpha\"", std::string("<emitter ") + c.emitter +
+                                            "/><particle life=\"100\"/><size at=\"0\" value=\"" +
+                                            std::to_string(c.size) + "\"/>"),
+              {0, 2, -c.depth});
+    ASSERT_TRUE(mesh.IsValid()) << c.what;
+    Run(2);
+    csSceneRenderer::SetNearParticleFade(false);
+    const Frame without = window.Draw();
+    csSceneRenderer::SetNearParticleFade(true);
+    const Frame with = window.Draw();
+    EXPECT_LE(DarkShare(without), c.mostDarkWithout) << c.what << ": drawn without the fade";
+    EXPECT_GE(DarkShare(with), c.leastDarkWithFade) << c.what;
+    mesh->SetHidden(true);
+  }
+}
+
+TEST_F(ParticleRenderTest, FarFromTheEyeTheyLookAsWithoutTheFade) {
+  csRef<iMeshWrapper> mesh = Place(System("blend=\"alpha\"",
+                                          "<emitter shape=\"sphere\" radius=\"2\" burst=\"40\"/>"
+                                          "<particle life=\"100\"/><size at=\"0\" value=\"3\"/>"),
+                                   {0, 2, -9});
+  ASSERT_TRUE(mesh.IsValid());
+  Run(2);
+  csSceneRenderer::SetNearParticleFade(false);
+  const Frame without = window.Draw();
+  csSceneRenderer::SetNearParticleFade(true);
+  const Frame with = window.Draw();
+  EXPECT_LT(DarkShare(with), 0.9f) << "drawn";
+  EXPECT_GT(Centre(with).Sum(), 600);
+  int differing = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Rgb3 a = with.At(x, y), b = without.At(x, y);
+      differing += std::abs(a.Sum() - b.Sum()) > 3;
+    }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ParticleRenderTest, NearerOpaqueGeometryHidesThem) {
@@ -195,7 +262,8 @@ TEST_F(ParticleRenderTest, SmokeOverMuchOfTheScreenLooksTheSameAtLowerResolution
     Run(2);
     csRef<iMeshObject> object(cloud->GetMeshObject());
     const csRenderMesh& quads = object->GetRenderMeshes().front();
-    ASSERT_GE(csBillboardCover(quads, {0, 0, 6}, {0, 0, -1}, 1.3f, 1.7f, 0.1f), k.leastCover)
+    ASSERT_GE(csBillboardCover(quads, {0, 0, 6}, {0, 0, -1}, 1.3f, 1.7f, 0.1f, NearFade::On()),
+              k.leastCover)
         << blend << ": the cloud is heavy enough for its layer";
     csSceneRenderer::SetParticleLayer(false);
     Frame full = window.Draw();
@@ -238,26 +306,33 @@ TEST(BillboardCoverTest, SumsTheScreenShareOfEachQuad) {
     return m;
   };
   const csVector3 eye(0, 0, 0), forward(0, 0, -1);
+  const NearFade off = NearFade::Off(), on = NearFade::On();
   const struct {
     const char* what;
     csVector3 centre;
     float half;
+    NearFade fade;
     float cover;
   } kCases[] = {
-      {"far", {0, 0, -8}, 1, 0.0625f},
-      {"off to the side counts alike", {5, 0, -8}, 1, 0.0625f},
-      {"near: clipped to the screen", {0, 0, -1}, 1, 1},
-      {"wider than the screen one way", {0, 0, -4}, 4, 1},
-      {"behind the eye", {0, 0, 5}, 1, 0},
-      {"cut by the near plane", {0, 0, -0.05f}, 1, 1},
+      {"far", {0, 0, -8}, 1, off, 0.0625f},
+      {"far, with the near fade alike", {0, 0, -8}, 1, on, 0.0625f},
+      {"off to the side counts alike", {5, 0, -8}, 1, off, 0.0625f},
+      {"near: clipped to the screen", {0, 0, -1}, 1, off, 1},
+      {"near, with the near fade: left out", {0, 0, -1}, 1, on, 0},
+      {"wider than the screen one way", {0, 0, -4}, 4, off, 1},
+      // Its half size bounded to 0.7 of half the view: 1.4 at depth 4.
+      {"wider than the screen, with the near fade: bounded", {0, 0, -4}, 4, on, 0.49f},
+      {"behind the eye", {0, 0, 5}, 1, off, 0},
+      {"cut by the near plane", {0, 0, -0.05f}, 1, off, 1},
   };
   for (const auto& c : kCases)
-    EXPECT_NEAR(csBillboardCover(Quad(c.centre, c.half), eye, forward, 2, 2, 0.1f), c.cover, 1e-4f)
+    EXPECT_NEAR(csBillboardCover(Quad(c.centre, c.half), eye, forward, 2, 2, 0.1f, c.fade), c.cover,
+                1e-4f)
         << c.what;
   csRenderMesh two = Quad({0, 0, -8}, 1);
   csRenderMesh other = Quad({0, 0, -4}, 1);
   two.vertices.insert(two.vertices.end(), other.vertices.begin(), other.vertices.end());
-  EXPECT_NEAR(csBillboardCover(two, eye, forward, 2, 2, 0.1f), 0.0625f + 0.25f, 1e-4f);
+  EXPECT_NEAR(csBillboardCover(two, eye, forward, 2, 2, 0.1f, off), 0.0625f + 0.25f, 1e-4f);
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 namespace model {
 
 namespace {
-// The game's Cal3D sprite plays the walk at its authored rate at this ground speed
-// (csCal3DAnimator::kWalkStrideSpeed): planted feet must slide back at it once the
-// .cfg's scale has sized the model; these checks read the model's own units.
+// The ground speed the walk is authored for (ant_motion.cpp): planted feet must slide
+// back at it once the .cfg's scale has sized the model, steadily, since the game
+// measures it from them (engine/cal3d/cal3d_stride.h); these checks read the model's
+// own units.
 constexpr float kStrideSpeed = 0.586f / ant::kAntScale;
 constexpr float kStrideTolerance = 0.01f / ant::kAntScale;
 constexpr float kPlanted = 0.005f;  // a foot this close to the floor is on it

@@ -15,9 +15,10 @@ using motion::KeyCurve;
 
 namespace {
 
-// The game's Cal3D sprite plays "walk" at its authored rate when the mesh moves at this
-// speed (csCal3DAnimator::kWalkStrideSpeed), faster or slower in proportion: at the
-// ant's 3 units a second, about five times as fast.
+// The ground speed "walk" covers at its authored rate, Kelvox's: the game measures it
+// from the walk's planted feet when it loads the model (engine/cal3d/cal3d_stride.h) and
+// plays the walk faster or slower in proportion: at the ant's 3 units a second, about
+// five times as fast.
 constexpr float kStrideSpeed = 0.586f;
 
 // Idle.
