@@ -114,6 +114,10 @@ void GameHud::Scan() {
     else if (NameIs(entity, "shoot"))
       ScanSpit(entity);
   }
+  // Nearest first: in the dump, and for which arrow keeps its true place.
+  std::sort(indicators.begin(), indicators.end(),
+            [](const HudIndicator& a, const HudIndicator& b) { return a.distance < b.distance; });
+  SpreadEdgeArrows(indicators.data(), indicators.size(), width, height, kEdgeMargin);
 }
 
 bool GameHud::OnCanvas(float x, float y) const {

@@ -8,6 +8,9 @@ namespace {
 constexpr float kRadToDeg = 57.2957795f;
 // An ant shorter than this on screen is a speck among the grass.
 constexpr float kSmallestVisiblePixels = 12.0f;
+// Edge arrows closer than this cover each other's numbers.
+constexpr float kArrowGap = 48.0f;
+constexpr int kSpreadSteps = 8;
 
 }  // namespace
 
@@ -31,6 +34,34 @@ void EdgePoint(float bearing, int width, int height, float margin, float& x, flo
   float s = std::min(sx, sy);
   x = cx + ux * s;
   y = cy + uy * s;
+}
+
+void SpreadEdgeArrows(HudIndicator* first, size_t count, int width, int height, float margin) {
+  for (size_t i = 0; i < count; ++i) {
+    HudIndicator& it = first[i];
+    if (it.style != ThreatStyle::Edge) continue;
+    // Against every nearer edge arrow, already in its place; a few steps
+    // along the edge are enough for the handful that can crowd one spot.
+    for (int step = 0; step < kSpreadSteps; ++step) {
+      const HudIndicator* crowding = nullptr;
+      for (size_t j = 0; j < i && !crowding; ++j) {
+        const HudIndicator& other = first[j];
+        float dx = it.x - other.x, dy = it.y - other.y;
+        if (other.style == ThreatStyle::Edge && dx * dx + dy * dy < kArrowGap * kArrowGap)
+          crowding = &other;
+      }
+      if (!crowding) break;
+      // Along the edge it sits on, away from the arrow it would cover.
+      bool onTopOrBottom = it.y <= margin + 1 || it.y >= height - margin - 1;
+      if (onTopOrBottom) {
+        float away = it.x >= crowding->x ? 1.0f : -1.0f;
+        it.x = std::clamp(crowding->x + away * kArrowGap, margin, width - margin);
+      } else {
+        float away = it.y >= crowding->y ? 1.0f : -1.0f;
+        it.y = std::clamp(crowding->y + away * kArrowGap, margin, height - margin);
+      }
+    }
+  }
 }
 
 bool SpitComesAt(const csVector3& spit, const csVector3& velocity, const csVector3& target,

@@ -3,6 +3,8 @@
 // geometry, kept apart from drawing so that it can be tested on its own.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/api/math.h"
 
 // How far a spit flies before it is gone (10 units a second for 5 s): an
@@ -40,6 +42,11 @@ float BearingDegrees(const csVector3& from, float yrot, const csVector3& to);
 // pixels inside a `width` x `height` canvas, in the direction the player
 // must turn (ahead is the top edge, behind the bottom).
 void EdgePoint(float bearing, int width, int height, float margin, float& x, float& y);
+
+// Moves edge arrows that would cover each other apart along the edge, the
+// nearest threat keeping its true place; other styles stay where they are.
+// `count` indicators from `first`, nearest first.
+void SpreadEdgeArrows(HudIndicator* first, size_t count, int width, int height, float margin);
 
 // Whether a spit at `spit` moving at `velocity` (world units a second)
 // comes within `radius` of `target` in the `lifeLeft` seconds it has; `eta`

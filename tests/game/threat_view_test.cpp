@@ -79,7 +79,9 @@ TEST_P(SpitComesAtTest, WarnsOfSpitsWhosePathPassesNear) {
   float eta = -1;
   EXPECT_EQ(SpitComesAt(c.from, c.velocity, csVector3(0, 0.6f, 0), 1.5f, c.lifeLeft, eta),
             c.coming);
-  if (c.coming) EXPECT_NEAR(eta, c.eta, 1e-3f);
+  if (c.coming) {
+    EXPECT_NEAR(eta, c.eta, 1e-3f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,6 +101,47 @@ TEST(ThreatViewTest, SmallIsAFewPixelsAndNamesAreTheDumpsOwn) {
   EXPECT_STREQ(StyleName(ThreatStyle::InView), "in_view");
   EXPECT_STREQ(KindName(ThreatKind::Spit), "spit");
   EXPECT_STREQ(KindName(ThreatKind::Enemy), "enemy");
+}
+
+}  // namespace
+
+namespace {
+
+HudIndicator EdgeAt(float bearing, float distance) {
+  HudIndicator it;
+  it.style = ThreatStyle::Edge;
+  it.bearing = bearing;
+  it.distance = distance;
+  EdgePoint(bearing, 1280, 720, 40, it.x, it.y);
+  return it;
+}
+
+TEST(SpreadEdgeArrowsTest, CrowdedArrowsMoveApartAlongTheEdgeAndTheNearestStays) {
+  // Nearest first, as the HUD keeps them; three crowd the bottom middle.
+  HudIndicator list[] = {EdgeAt(-179, 12), EdgeAt(180, 20), EdgeAt(90, 25), EdgeAt(178, 30)};
+  list[2].style = ThreatStyle::Marker;  // not an arrow: never moved
+  const float markerX = list[2].x, nearestX = list[0].x;
+  SpreadEdgeArrows(list, 4, 1280, 720, 40);
+  EXPECT_FLOAT_EQ(list[0].x, nearestX) << "the nearest keeps its true place";
+  for (int i : {0, 1, 3}) {
+    EXPECT_NEAR(list[i].y, 680, 0.5f) << "still on the bottom edge";
+    for (int j : {0, 1, 3}) {
+      if (j > i) {
+        EXPECT_GE(std::hypot(list[i].x - list[j].x, list[i].y - list[j].y), 47.0f) << i << j;
+      }
+    }
+  }
+  EXPECT_FLOAT_EQ(list[2].x, markerX);
+}
+
+TEST(SpreadEdgeArrowsTest, ArrowsApartAlreadyStayPut) {
+  HudIndicator list[] = {EdgeAt(0, 10), EdgeAt(90, 10), EdgeAt(180, 10)};
+  HudIndicator before[3] = {list[0], list[1], list[2]};
+  SpreadEdgeArrows(list, 3, 1280, 720, 40);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(list[i].x, before[i].x);
+    EXPECT_FLOAT_EQ(list[i].y, before[i].y);
+  }
 }
 
 }  // namespace
