@@ -40,10 +40,15 @@ std::vector<uint8_t> ArrowPixels(float bearing, Rgb colour) {
     for (int px = 0; px < kArrowPixels; ++px) {
       float dx = px + 0.5f - half, dy = py + 0.5f - half;
       float along = dx * ux + dy * uy, across = std::fabs(-dx * uy + dy * ux);
-      // A triangle from the base at -9 to the tip at +14.
+      // A long, narrow triangle from its base at -11 to its tip at +14, with
+      // a notch in the base, so that it reads as pointing one way (a wide
+      // one looks the same from all three corners).
       auto inside = [&](float grow) {
-        float tip = 14.0f + grow, base = -9.0f - grow, width = 12.0f + grow;
-        return along <= tip && along >= base && across <= width * (tip - along) / (tip - base);
+        float tip = 14.0f + grow, base = -11.0f - grow, width = 8.0f + grow;
+        bool triangle =
+            along <= tip && along >= base && across <= width * (tip - along) / (tip - base);
+        bool notch = along < base + 7.0f && across < (base + 7.0f - along) * 0.8f;
+        return triangle && !notch;
       };
       uint8_t* p = &rgba[(py * kArrowPixels + px) * 4];
       if (inside(0)) {
