@@ -14,6 +14,7 @@
 #include "entity/api/pc/zonemanager.h"
 #include "src/app.h"
 #include "src/player_speeds.h"
+#include "src/tooltip_places.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ const csVector3 kLegs(0.5f, 0.4f, 0.5f);
 const csVector3 kShift(0, 0, 0);
 constexpr float kJumpingVelocity = 10.0f;
 constexpr long kStartLives = 2;
-constexpr int kLivesX = 50;
-constexpr int kLivesY = 25;
 const csBox3 kColliderBox(-0.25f, 0, -0.25f, 0.25f, 1.2f, 0.25f);
 
 struct KeyBinding {

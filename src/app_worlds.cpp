@@ -9,6 +9,7 @@
 #include "src/app.h"
 #include "src/sounds.h"
 #include "src/status.h"
+#include "src/tooltip_places.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ constexpr const char* kRegionName = "main";
 constexpr const char* kStartName = "Camera";
 constexpr const char* kMenuMap = "startmenu";
 constexpr const char* kLevelMap = "world";
-constexpr int kScoreX = 50;
-constexpr int kScoreY = 50;
 
 // Declares zone "main" with region "main" whose map is `mapFile`.
 void SetUpZone(iPcZoneManager* zoneManager, const char* mapFile) {

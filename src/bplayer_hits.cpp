@@ -1,13 +1,13 @@
 // The player's hits and lives: an enemy or its shot touching the character
 // costs a life; the blast that follows clears the area around it.
 #include <cstdio>
-#include <cstring>
 
 #include "entity/api/pc/properties.h"
 #include "entity/api/pc/tooltip.h"
 #include "src/bplayer.h"
 #include "src/effects.h"
 #include "src/sounds.h"
+#include "src/tooltip_places.h"
 
 namespace {
 
@@ -15,20 +15,13 @@ namespace {
 const csBox3 kHitBox(-0.25f, 0, -0.25f, 0.25f, 1.2f, 0.25f);
 const csVector3 kHitBoxCentre(0, 0.6f, 0);
 constexpr float kBlastRadius = 10.0f;
-constexpr int kLivesX = 50;
-constexpr int kLivesY = 25;
 constexpr int kDeadX = 100;
 constexpr int kDeadY = 100;
 
-bool NameIs(iCelEntity* entity, const char* name) {
-  const char* own = entity->GetName();
-  return own && std::strcmp(own, name) == 0;
-}
-
-bool Hits(iCelEntity* entity) { return NameIs(entity, "bad2") || NameIs(entity, "shoot"); }
+bool Hits(iCelEntity* entity) { return IsNamed(entity, "bad2") || IsNamed(entity, "shoot"); }
 
 bool BlastHides(iCelEntity* entity) {
-  return NameIs(entity, "bad2") || NameIs(entity, "shoot") || NameIs(entity, "acid");
+  return IsNamed(entity, "bad2") || IsNamed(entity, "shoot") || IsNamed(entity, "acid");
 }
 
 }  // namespace

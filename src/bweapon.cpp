@@ -1,7 +1,6 @@
 #include "src/bweapon.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "entity/api/pc/actormove.h"
 #include "entity/api/pc/linmove.h"
@@ -12,13 +11,12 @@
 #include "src/effects.h"
 #include "src/player_speeds.h"
 #include "src/sounds.h"
+#include "src/tooltip_places.h"
 
 namespace {
 
 constexpr float kHitRadius = 0.5f;
 constexpr const char* kEnemyName = "bad2";
-constexpr int kScoreX = 50;
-constexpr int kScoreY = 50;
 // Set on the projectile's movement at the end of each shot: from then on
 // it keeps its height over the ground, looking this far down for it, so a
 // shot follows the slope to enemies below or above the character instead
@@ -61,7 +59,7 @@ void BehaviourWeapon::HitTest(iPcMesh* mesh) {
   // Every enemy in reach this frame is hit; the projectile flies on.
   for (size_t i = 0; i < near->GetCount(); ++i) {
     iCelEntity* found = near->Get(i);
-    if (std::strcmp(found->GetName(), kEnemyName) == 0) Hit(found, sector);
+    if (IsNamed(found, kEnemyName)) Hit(found, sector);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "src/effects.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/api/scene.h"
 #include "entity/api/pc/linmove.h"
@@ -62,4 +63,9 @@ void PutOutOfPlay(iCelEntity* entity, iSector* sector) {
   if (!mesh) return;
   if (mesh->GetMesh()) mesh->MoveMesh(sector, WorldPointOf(mesh, kOutOfPlay));
   mesh->Hide();
+}
+
+bool IsNamed(iCelEntity* entity, const char* name) {
+  const char* own = entity ? entity->GetName() : nullptr;
+  return own && std::strcmp(own, name) == 0;
 }

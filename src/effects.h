@@ -42,6 +42,9 @@ csVector3 WorldPointOf(iPcMesh* mesh, const csVector3& local);
 // The first sector of the mesh's movable, or null.
 iSector* SectorOf(iPcMesh* mesh);
 
+// Whether `entity` has exactly the name `name` (names are case-sensitive).
+bool IsNamed(iCelEntity* entity, const char* name);
+
 // Kills by hiding: moves the entity's mesh 100 units down its own Y axis
 // into `sector` and hides it. Searches no longer find it.
 void PutOutOfPlay(iCelEntity* entity, iSector* sector);

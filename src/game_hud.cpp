@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "entity/api/pc/linmove.h"
 #include "entity/api/pc/mesh.h"
 #include "src/effects.h"
+#include "src/tooltip_places.h"
 
 namespace {
 
@@ -27,8 +27,6 @@ constexpr float kFlashSeconds = 0.7f;
 constexpr float kLivesSeconds = 1.5f;
 constexpr float kShakeAmplitude = 0.18f;
 constexpr float kShakeSeconds = 0.4f;
-// Where the lives text stands (the player's tooltip).
-constexpr int kLivesX = 50, kLivesY = 25;
 
 // Marks on the ground along the facing, every few units; the crosshair is
 // where the shot passes at a middle distance.
@@ -39,13 +37,12 @@ constexpr float kShotHeight = 1.0f;
 constexpr float kGroundProbeUp = 3.0f, kGroundProbeDown = 40.0f;
 
 constexpr const char* kBannerFont = "*large";
-constexpr float kBannerFontSize = 26.0f;
+constexpr float kBannerFontSize = 22.0f;
+constexpr int kBannerPad = 16, kBannerGap = 28;
+// The banner's bottom stands this far above the canvas's, clear of the
+// menu's controls line.
+constexpr int kBannerAboveBottom = 90;
 constexpr size_t kIndicatorRoom = 64;
-
-bool NameIs(iCelEntity* entity, const char* name) {
-  const char* own = entity->GetName();
-  return own && std::strcmp(own, name) == 0;
-}
 
 csVector3 Forward(float yrot) { return csVector3(-std::sin(yrot), 0, -std::cos(yrot)); }
 
@@ -109,9 +106,9 @@ void GameHud::Scan() {
   if (!FindCharacter()) return;
   for (size_t i = 0, n = physicalLayer->GetEntityCount(); i < n; ++i) {
     iCelEntity* entity = physicalLayer->GetEntityByIndex(i);
-    if (NameIs(entity, "bad2"))
+    if (IsNamed(entity, "bad2"))
       ScanEnemy(entity);
-    else if (NameIs(entity, "shoot"))
+    else if (IsNamed(entity, "shoot"))
       ScanSpit(entity);
   }
   // Nearest first: in the dump, and for which arrow keeps its true place.
@@ -193,7 +190,7 @@ void GameHud::OnPlayerHit(iCelEntity* by, const csVector3& from) {
   hitSeen = true;
   hitAt = clock ? clock->GetCurrentTicks() : 0;
   hitId = by->GetID();
-  hitBy = NameIs(by, "shoot") ? ThreatKind::Spit : ThreatKind::Enemy;
+  hitBy = IsNamed(by, "shoot") ? ThreatKind::Spit : ThreatKind::Enemy;
   csVector3 source = from;
   if (hitBy == ThreatKind::Spit) {
     // A spit touches the near side; it came from back along its flight.
@@ -248,19 +245,22 @@ void GameHud::DrawAimGuide() {
 
 void GameHud::DrawGameOver() {
   if (!bannerFont) return;
+  const char* over = "GAME OVER";
   char kills[32];
   std::snprintf(kills, sizeof(kills), "KILLS %ld", gameOverScore);
-  const char* lines[] = {"GAME OVER", kills};
-  int w0 = 0, h0 = 0, w1 = 0, h1 = 0;
-  bannerFont->GetDimensions(lines[0], w0, h0);
-  bannerFont->GetDimensions(lines[1], w1, h1);
-  int w = canvas->GetWidth();
-  int top = canvas->GetHeight() / 8;
-  int boxW = std::max(w0, w1) + 80, boxH = h0 + h1 + 36;
-  canvas->DrawBox(w / 2 - boxW / 2, top, boxW, boxH, canvas->FindRGB(0, 0, 0, 150));
-  canvas->Write(bannerFont, w / 2 - w0 / 2, top + 12, canvas->FindRGB(255, 60, 40), -1, lines[0]);
-  canvas->Write(bannerFont, w / 2 - w1 / 2, top + 20 + h0, canvas->FindRGB(255, 255, 255), -1,
-                lines[1]);
+  int overW = 0, overH = 0, killsW = 0, killsH = 0;
+  bannerFont->GetDimensions(over, overW, overH);
+  bannerFont->GetDimensions(kills, killsW, killsH);
+  // One line under the menu's buttons, above its controls line.
+  int lineW = overW + kBannerGap + killsW, lineH = std::max(overH, killsH);
+  int boxW = lineW + 2 * kBannerPad, boxH = lineH + kBannerPad;
+  int x = canvas->GetWidth() / 2 - boxW / 2;
+  int y = canvas->GetHeight() - kBannerAboveBottom - boxH;
+  canvas->DrawBox(x, y, boxW, boxH, canvas->FindRGB(0, 0, 0, 150));
+  int textY = y + kBannerPad / 2;
+  canvas->Write(bannerFont, x + kBannerPad, textY, canvas->FindRGB(255, 60, 40), -1, over);
+  canvas->Write(bannerFont, x + kBannerPad + overW + kBannerGap, textY,
+                canvas->FindRGB(255, 255, 255), -1, kills);
 }
 
 void GameHud::DumpState(nlohmann::json& root) {
