@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/api/app_help.h"
@@ -28,6 +27,8 @@ namespace {
 constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
 // An hour of play at 60 frames a second is a few megabytes.
 constexpr std::uintmax_t kMaxRecordBytes = 256u << 20;
+// Input files are read this much at a time.
+constexpr size_t kReadPiece = 64u << 10;
 // The C library's own first seed: a recorded run draws what any run draws.
 constexpr unsigned kRecordSeed = 1;
 
@@ -68,13 +69,22 @@ bool ReadInputFile(const std::string& path, const char* what, std::uintmax_t max
     error = cannot + std::strerror(errno);
     return false;
   }
-  std::stringstream whole;
-  whole << in.rdbuf();
+  // Read in pieces with the limit checked as it grows: a pipe, a device or
+  // a FIFO has no size to check first, and may never end.
+  text.clear();
+  char piece[kReadPiece];
+  while (in.read(piece, sizeof(piece)) || in.gcount() > 0) {
+    text.append(piece, static_cast<size_t>(in.gcount()));
+    if (text.size() > maxBytes) {
+      text.clear();
+      error = cannot + "it is larger than " + std::to_string(maxBytes >> 20) + " MB";
+      return false;
+    }
+  }
   if (in.bad()) {
     error = cannot + "a read error";
     return false;
   }
-  text = whole.str();
   return true;
 }
 
