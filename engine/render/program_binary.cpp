@@ -1,12 +1,14 @@
 #include "engine/render/program_binary.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -107,15 +109,27 @@ std::string csProgramBinaryCache::PathOf(uint64_t key) const {
 
 bool csProgramBinaryCache::Load(uint64_t key, csProgramBinary& out) const {
   if (dir.empty()) return false;
-  std::ifstream in(PathOf(key), std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size <= 0 || size > std::streamoff(kHeaderSize + kMaxBinaryBytes)) return false;
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
-  return csDecodeProgramBinary(bytes.data(), bytes.size(), key, out);
+  // Opened without waiting and read only if it is a plain file: a FIFO in
+  // the cache would otherwise hold start-up until something writes to it.
+  int fd = open(PathOf(key).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  std::vector<uint8_t> bytes;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+            info.st_size <= static_cast<off_t>(kHeaderSize + kMaxBinaryBytes);
+  if (ok) {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    ok = got == bytes.size();
+  }
+  close(fd);
+  return ok && csDecodeProgramBinary(bytes.data(), bytes.size(), key, out);
 }
 
 void csProgramBinaryCache::Store(uint64_t key, const csProgramBinary& binary) const {

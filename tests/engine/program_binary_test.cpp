@@ -4,6 +4,7 @@
 #include "engine/render/program_binary.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,19 @@ TEST_F(ProgramBinaryDirTest, StoredProgramsLoadUnderTheirKeyOnly) {
   EXPECT_FALSE(cache.Load(kKey + 1, out));
   // Only the finished file is left in the folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(cache.Dir()), fs::directory_iterator()), 2);
+}
+
+TEST_F(ProgramBinaryDirTest, AnythingButAPlainFileIsPassedOverAtOnce) {
+  csProgramBinaryCache cache(root.string(), "driver");
+  csProgramBinary out;
+  // A FIFO nobody writes to would block an ordinary open for ever.
+  ASSERT_EQ(mkfifo(cache.PathOf(kKey).c_str(), 0600), 0);
+  EXPECT_FALSE(cache.Load(kKey, out));
+  fs::create_directory(cache.PathOf(kKey + 1));
+  EXPECT_FALSE(cache.Load(kKey + 1, out));
+  // A plain file stored afterwards under a third key still loads.
+  cache.Store(kKey + 2, Sample());
+  EXPECT_TRUE(cache.Load(kKey + 2, out));
 }
 
 TEST_F(ProgramBinaryDirTest, AFolderThatCannotBeMadeKeepsNothingAndSaysNothing) {
