@@ -87,6 +87,13 @@ struct iMeshObject : public virtual iBase {
   // so a second call with the same `now` must change nothing but what a move
   // of the mesh since needs.
   virtual void NextFrame(csTicks now, iMovable* movable) = 0;
+  // True for a mesh whose state moves on with time whether or not it is
+  // drawn (an animated character): the engine then calls Advance every
+  // frame, so that what the world says of it (its animation) is the same on
+  // every video driver and wherever the camera looks. NextFrame after
+  // Advance with the same `now` only adds what drawing needs.
+  virtual bool AdvancesUndrawn() const { return false; }
+  virtual void Advance(csTicks /*now*/, iMovable* /*movable*/) {}
 };
 
 // ---- Meshes and where they are ----------------------------------------------

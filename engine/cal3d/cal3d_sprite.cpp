@@ -132,9 +132,13 @@ void csSpriteCal3D::MeasureGroundSpeed(csTicks now, iMovable* movable) {
   positionTime = now;
 }
 
-void csSpriteCal3D::NextFrame(csTicks now, iMovable* movable) {
+void csSpriteCal3D::Advance(csTicks now, iMovable* movable) {
   MeasureGroundSpeed(now, movable);
   CatchUp(now);
+}
+
+void csSpriteCal3D::NextFrame(csTicks now, iMovable* movable) {
+  Advance(now, movable);
   Pose();
 }
 

@@ -65,6 +65,10 @@ class csSpriteCal3D
   const std::vector<csRenderMesh>& GetRenderMeshes() override;
   uint32_t GetGeometryVersion() const override { return poseVersion; }
   void NextFrame(csTicks now, iMovable* movable) override;
+  // The walk's blend follows the ground speed, and the animations their
+  // time, in every frame, drawn or not; posing waits for drawing.
+  bool AdvancesUndrawn() const override { return true; }
+  void Advance(csTicks now, iMovable* movable) override;
 
   // iSkinnedMeshObject
   iSkinnedGeometry* GetSkinnedGeometry() override { return factory; }

@@ -36,7 +36,10 @@ class csEngine::FrameListener : public scfImplementation<FrameListener, iEventHa
  public:
   explicit FrameListener(csEngine* engine) : engine(engine) {}
   bool HandleEvent(iEvent&) override {
-    if (engine && engine->clock) engine->AdvanceParticles(engine->clock->GetCurrentTicks());
+    if (!engine || !engine->clock) return false;
+    const csTicks now = engine->clock->GetCurrentTicks();
+    engine->AdvanceAnimated(now);
+    engine->AdvanceParticles(now);
     return false;
   }
   csEngine* engine;
@@ -210,6 +213,7 @@ csPtr<iMeshWrapper> csEngine::CreateMeshWrapper(iMeshObject* object, const char*
   mesh->Movable().SetPosition(sector, pos);
   mesh->Movable().UpdateMove();
   if (mesh->Particles()) particleMeshes.push_back(mesh);
+  if (object && object->AdvancesUndrawn()) animatedMeshes.push_back(mesh);
   iMeshWrapper* handed = mesh;
   handed->IncRef();
   return csPtr<iMeshWrapper>(handed);
@@ -225,6 +229,7 @@ bool csEngine::RemoveMesh(iMeshWrapper* mesh) {
 
   own->Movable().LeaveAllSectors();
   EraseRaw(particleMeshes, static_cast<csMeshWrapper*>(own));
+  EraseRaw(animatedMeshes, static_cast<csMeshWrapper*>(own));
   if (csRegion* region = own->OwnRegion())
     EraseRaw(region->meshes, static_cast<csMeshWrapper*>(own));
   own->SetOwnRegion(nullptr);
@@ -241,6 +246,13 @@ void csEngine::AdvanceParticles(csTicks now) {
     // Hidden or out of the world: stopped (showing it again restarts it).
     if (mesh->IsHidden() || mesh->Movable().GetSectors().empty()) continue;
     mesh->GetMeshObject()->NextFrame(now, &mesh->Movable());
+  }
+}
+
+void csEngine::AdvanceAnimated(csTicks now) {
+  for (csMeshWrapper* mesh : animatedMeshes) {
+    if (mesh->IsHidden() || mesh->Movable().GetSectors().empty()) continue;
+    mesh->GetMeshObject()->Advance(now, &mesh->Movable());
   }
 }
 

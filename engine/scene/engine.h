@@ -46,6 +46,8 @@ class csEngine : public scfImplementation<csEngine, iEngine, iComponent> {
                                         const csVector3& pos) override;
   bool RemoveMesh(iMeshWrapper* mesh) override;
   void AdvanceParticles(csTicks now) override;
+  // Advances the meshes whose state moves on undrawn (animated characters).
+  void AdvanceAnimated(csTicks now);
   iMeshWrapper* FindMesh(const char* name) override;
   size_t GetMeshCount() const override { return meshes.size(); }
 
@@ -70,6 +72,7 @@ class csEngine : public scfImplementation<csEngine, iEngine, iComponent> {
   std::vector<iEngineListener*> listeners;
   // The meshes of `meshes` that are particle systems, stepped every frame.
   std::vector<csMeshWrapper*> particleMeshes;
+  std::vector<csMeshWrapper*> animatedMeshes;
   csRef<FrameListener> frameListener;
   csWeakRef<iEventQueue> queue;
   csWeakRef<iVirtualClock> clock;
