@@ -353,6 +353,11 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   } else if (int failed = state.script ? state.script->Failures() : 0) {
     ReportError("%d screenshot(s) or dump(s) of the script could not be written", failed);
     status = 3;
+  } else if (std::string lines = state.script ? state.script->LinesNotReached() : "";
+             !lines.empty()) {
+    ReportError("the run ended before the script's screenshot or dump on line(s) %s",
+                lines.c_str());
+    status = 3;
   }
   if (!gate->FinishRecord(error)) {
     ReportError("%s", error.c_str());

@@ -86,6 +86,16 @@ void csScriptRunner::DeliverInput(unsigned long frame, iInputGate* gate) {
   }
 }
 
+std::string csScriptRunner::LinesNotReached() const {
+  std::string lines;
+  for (const csScriptCommand& cmd : commands) {
+    bool capture = cmd.kind == csScriptCommand::Screenshot || cmd.kind == csScriptCommand::Dump;
+    if (!capture || cmd.frame <= currentFrame) continue;
+    lines += (lines.empty() ? "" : ", ") + std::to_string(cmd.line);
+  }
+  return lines;
+}
+
 void csScriptRunner::BeginFrame(unsigned long frame) {
   currentFrame = frame;
   due.clear();

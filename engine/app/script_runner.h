@@ -36,6 +36,9 @@ class csScriptRunner : public iPresentListener {
   // How many screenshots and dumps could not be written whole; each was
   // reported, and a scripted run that had any must not end as a success.
   int Failures() const { return failures; }
+  // The script lines of screenshots and dumps due at frames the run never
+  // reached (it ended first): a run that skipped any is no success either.
+  std::string LinesNotReached() const;
 
  private:
   void WriteScreenshot(const std::string& path);

@@ -88,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "cannot write '@/plain/state.json'"},
         // An empty script text stands for the folder itself as the script.
         FailedRunCase{"ScriptIsAFolder", "", 1, "it is a folder, not a file"},
-        FailedRunCase{"ScriptTooLarge", "0 quit\n", 1, "it is larger than 16 MB", 17ul << 20}),
+        FailedRunCase{"ScriptTooLarge", "0 quit\n", 1, "it is larger than 16 MB", 17ul << 20},
+        // A capture after the run's end would otherwise be skipped without a word.
+        FailedRunCase{"CaptureAfterTheEnd", "1 quit\n5 screenshot @/late.png\n9 dump @/late.json\n",
+                      3, "the run ended before the script's screenshot or dump on line(s) 2, 3"}),
     [](const ::testing::TestParamInfo<FailedRunCase>& info) { return info.param.name; });
 
 TEST(StartupE2ETest, OpenGLWithoutADisplayFailsCleanly) {
