@@ -20,6 +20,7 @@
 #include "engine/api/objreg.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -108,9 +109,8 @@ const std::string kSecret = "outside the data set";
 class VfsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kelvox-vfs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    ASSERT_FALSE(made.path.empty());
+    root = made.path;
     data = root / "data";
     for (const auto& [name, content] : DataFiles()) WriteFile(data / name, content);
     WriteFile(root / "outside" / "secret.txt", kSecret);
@@ -132,7 +132,6 @@ class VfsTest : public ::testing::Test {
     vfs = nullptr;
     registry->Clear();
     registry = nullptr;
-    fs::remove_all(root);
   }
 
   static void WriteFile(const fs::path& path, const std::string& content) {
@@ -165,6 +164,7 @@ class VfsTest : public ::testing::Test {
     return std::string(buffer->GetData(), buffer->GetSize());
   }
 
+  TempDir made{"kelvox-vfs"};
   fs::path root, data;
   csRef<iObjectRegistry> registry;
   csRef<ReportLog> log;

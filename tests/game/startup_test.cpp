@@ -8,6 +8,7 @@
 
 #include "engine/app/options.h"
 #include "game_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ TEST(StartupTest, VersionPrintsOneLineAndOpensNothing) {
 // without the menu map (as when --data-dir names the repository, not data/).
 struct NotTheData {
   NotTheData() {
-    char tmpl[] = "/tmp/kelvox-nodata-XXXXXX";
-    dir = mkdtemp(tmpl);
+    if (made.path.empty()) return;
+    dir = made.path.string();
     std::filesystem::create_directory(dir + "/level");
     std::ofstream(dir + "/level/world") << "<world/>";
     file = dir + "/level/world";
   }
-  ~NotTheData() { std::filesystem::remove_all(dir); }
-  std::string dir, file;
+  TempDir made{"kelvox-nodata"};
+  std::string dir, file;  // empty when no directory could be made
 };
 
 struct DataDirCase {
@@ -65,6 +66,7 @@ class WrongDataDirTest : public testing::TestWithParam<DataDirCase> {};
 
 TEST_P(WrongDataDirTest, GivesOneMessageNamingTheFolderAndTheOption) {
   NotTheData data;
+  ASSERT_FALSE(data.dir.empty());
   const std::string& named = GetParam().aFile ? data.file : data.dir;
   std::vector<std::string> args = GetParam().separate
                                       ? std::vector<std::string>{"--data-dir", named}
