@@ -55,10 +55,15 @@ class DataWithoutMusic {
   std::string dir;  // empty when no directory could be made
 };
 
-class BadMusicTest : public testing::TestWithParam<const char*> {};
+struct MusicCase {
+  const char* label;
+  const char* content;  // null: no music file at all
+};
+
+class BadMusicTest : public testing::TestWithParam<MusicCase> {};
 
 TEST_P(BadMusicTest, TheLevelIsSilentAndTheGameGoesOn) {
-  DataWithoutMusic data(GetParam());
+  DataWithoutMusic data(GetParam().content);
   ASSERT_FALSE(data.dir.empty());
   bool silent = false, backInMenu = false;
   GameRunResult run = RunGame(
@@ -78,7 +83,9 @@ TEST_P(BadMusicTest, TheLevelIsSilentAndTheGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, BadMusicTest,
-                         testing::Values(nullptr, "this is not an Ogg Vorbis file",
-                                         "OggS\0\0\0\0 cut short"));
+                         testing::Values(MusicCase{"missing", nullptr},
+                                         MusicCase{"not_ogg", "this is not an Ogg Vorbis file"},
+                                         MusicCase{"cut_short", "OggS\0\0\0\0 cut short"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
