@@ -70,7 +70,6 @@ constexpr const char* kSystemClose = "crystalspace.application.close";
 namespace csKeyEventHelper {
 inline csKeyEventType GetEventType(const iEvent* ev) { return ev->keyEventType; }
 inline int GetCookedCode(const iEvent* ev) { return ev->cookedCode; }
-inline int GetRawCode(const iEvent* ev) { return ev->rawCode; }
 }  // namespace csKeyEventHelper
 
 struct iEventHandler : public virtual iBase {

@@ -17,8 +17,6 @@ class csInputReplayer {
   // True once `frame` is the recorded game's last.
   bool IsOver(unsigned long frame) const { return frame >= record.end; }
 
-  const csInputRecording& Recording() const { return record; }
-
  private:
   csInputRecording record;
   size_t nextStep = 0;

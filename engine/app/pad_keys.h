@@ -42,7 +42,6 @@ class PadKeys {
 
   PadKeys();
   void SetStartKey(int rawCode) { startKey = rawCode; }
-  int StartKey() const { return startKey; }
 
   void Button(PadButton button, bool down, const KeySink& sink);
   // `value` from -1 (left, up) to 1 (right, down).

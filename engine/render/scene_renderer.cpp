@@ -47,16 +47,6 @@ void SetBlend(csBlendMode mode, bool toLayer) {
 
 }  // namespace
 
-bool csSceneRenderer::EnsureGL(std::string& error) {
-  if (glReady) return true;
-  if (glFailed) {
-    error = "the scene shaders did not build";
-    return false;
-  }
-  glReady = true;
-  return true;
-}
-
 csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std::string& error) {
   SurfaceProgram& p = surfaces[features];
   if (p.program.Id()) return &p;
@@ -75,10 +65,8 @@ csSceneRenderer::SurfaceProgram* csSceneRenderer::Variant(unsigned features, std
                "\n#define SKIN_BONES " + std::to_string(bones) + "\n";
   }
   prelude += kSurfaceLighting;
-  if (!p.program.Build("surface", kSurfaceVertexShader, kSurfaceFragmentShader, error, prelude)) {
-    glFailed = true;
+  if (!p.program.Build("surface", kSurfaceVertexShader, kSurfaceFragmentShader, error, prelude))
     return nullptr;
-  }
   GLuint id = p.program.Id();
   auto u = [id](const char* name) { return glGetUniformLocation(id, name); };
   p.u = {u("uModel"),     u("uViewProj"), u("uTexture"),    u("uDetail"),   u("uDetailTiling"),
@@ -109,14 +97,12 @@ void csSceneRenderer::Release() {
   edges.Release();
   particleLayer.Release();
   shadows.Release();
-  glReady = false;
-  glFailed = false;
 }
 
 bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW, int surfaceH,
                            float scale, csTicks now, csTextureCache& frameTextures,
                            bool windowDepthCleared, std::string& error) {
-  if (!camera || !EnsureGL(error)) return false;
+  if (!camera) return false;
   iSector* sector = camera->GetSector();
   int w = viewport.xmax - viewport.xmin, h = viewport.ymax - viewport.ymin;
   if (!sector || w <= 0 || h <= 0) return true;

@@ -124,7 +124,6 @@ class csSceneRenderer {
     bool farLevel = false;  // the piece's coarser stand-in instead of itself
   };
 
-  bool EnsureGL(std::string& error);
   SurfaceProgram* Variant(unsigned features, std::string& error);
   // Programs of a world that is gone (the menu's, in a level) hold
   // megabytes of compiled code a software rasteriser keeps on the heap.
@@ -159,9 +158,7 @@ class csSceneRenderer {
   csEdgeSmoother edges;
   csParticleLayer particleLayer;
   csBlobShadows shadows;
-  csRenderTarget target;  // of scaled or smoothed drawing
-  bool glReady = false;
-  bool glFailed = false;
+  csRenderTarget target;               // of scaled or smoothed drawing
   csTextureCache* textures = nullptr;  // the canvas's, for the frame being drawn
   csMeshCache meshes;
   csBillboardOrder billboardOrder;

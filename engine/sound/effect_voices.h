@@ -53,7 +53,6 @@ class EffectVoices {
   void StopSound(const EffectSound* sound);
 
   const std::vector<Voice>& Playing() const { return playing; }
-  const csVector3& ListenerPosition() const { return listener; }
   float HeardGainOf(const Voice& voice) const;
 
  private:

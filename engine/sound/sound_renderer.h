@@ -58,9 +58,8 @@ class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, i
   // The gains the command line asked for (1 without it).
   float MusicGain() const { return musicGain; }
   float EffectsGain() const { return effectsGain; }
-  // The effects' decoded sounds and their voices; null before Initialize.
+  // The effects' decoded sounds; null before Initialize.
   const EffectBank* Effects() const { return Out().effects.get(); }
-  const EffectVoices* Voices() const { return Out().voices.get(); }
 
  private:
   void DetachAll();

@@ -25,6 +25,7 @@ int GlowingPixels(const Image& image) {
 
 TEST(FightE2ETest, TheShotFliesAheadAndGlows) {
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   std::string script = dir.Write(
       "fight.txt", "30 key down return\n31 key up return\n90 dump " + dir.File("before.json") +
                        "\n90 screenshot " + dir.File("before.png") +

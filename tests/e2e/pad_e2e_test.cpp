@@ -20,6 +20,7 @@ bool Shown(const nlohmann::json& dump, const std::string& name) {
 
 TEST(PadE2ETest, APadPlaysTheGame) {
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   auto dump = [&dir](int frame, const char* name) {
     return std::to_string(frame) + " dump " + dir.File(name) + "\n";
   };

@@ -32,6 +32,7 @@ std::string FightScript() {
 
 TEST(ReplayE2ETest, ARecordedFightReplaysToTheSameEnd) {
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   std::string script = dir.Write("fight.txt", FightScript());
   ProgramRun recorded =
       RunProgram("--video=null --mode=640x360 --fixed-step=16 --script=" + script + " --record=" +
@@ -52,6 +53,7 @@ TEST(ReplayE2ETest, ARecordedFightReplaysToTheSameEnd) {
 
 TEST(ReplayE2ETest, RealTimeFramesReplayWithTheirOwnLengths) {
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   std::string script =
       dir.Write("walk.txt",
                 "5 key down return\n7 key up return\n20 key down up\n100 key down left\n"
@@ -68,6 +70,7 @@ TEST(ReplayE2ETest, RealTimeFramesReplayWithTheirOwnLengths) {
 
 TEST(ReplayE2ETest, AReplayEndsWhereTheRecordedGameEnded) {
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   std::string record = dir.Write("short.rec",
                                  "kelvox-record 1\nseed 1\nmode 320 240\n1 step 16\n"
                                  "20 key down return\n22 key up return\n90 end\n");
@@ -90,6 +93,7 @@ class BadRecordFileTest : public testing::TestWithParam<BadFile> {};
 
 TEST_P(BadRecordFileTest, IsRefusedBeforeAnythingOpens) {
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   std::string path = dir.File("game.rec");
   if (GetParam().content)
     dir.Write("game.rec", GetParam().content);

@@ -7,6 +7,7 @@ namespace {
 
 TEST(StartupE2ETest, FirstPictureIsLoadingWhiteAndCentredOnBlack) {
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   std::string script = dir.Write("s.txt", "0 screenshot " + dir.File("loading.png") + "\n1 quit\n");
   ProgramRun run =
       RunProgram("--video=offscreen --mode=640x480 --fixed-step=16 --script=" + script);
@@ -43,6 +44,7 @@ TEST(StartupE2ETest, HelpOpensNothingAndExitsZero) {
 
 TEST(StartupE2ETest, MalformedScriptNamesItsLineBeforeAnythingOpens) {
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   std::string script = dir.Write("bad.txt", "0 screenshot a.png\n\n12 press f\n");
   ProgramRun run = RunProgram("--video=offscreen --script=" + script);
   EXPECT_NE(run.exitStatus, 0);
@@ -63,17 +65,18 @@ class FailedRunE2ETest : public ::testing::TestWithParam<FailedRunCase> {};
 
 TEST_P(FailedRunE2ETest, EndsNonZeroSayingWhy) {
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   dir.Write("plain", "a file, not a folder");
   std::string text = GetParam().script;
   for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at))
-    text.replace(at, 1, dir.path);
-  std::string script = text.empty() ? dir.path : dir.Write("s.txt", text);
+    text.replace(at, 1, dir.path.string());
+  std::string script = text.empty() ? dir.path.string() : dir.Write("s.txt", text);
   if (GetParam().padTo) std::filesystem::resize_file(script, GetParam().padTo);
   ProgramRun run = RunProgram("--video=offscreen --mode=64x48 --fixed-step=16 --script=" + script);
   EXPECT_EQ(run.exitStatus, GetParam().status) << run.output;
   std::string message = GetParam().message;
   for (size_t at = message.find('@'); at != std::string::npos; at = message.find('@', at))
-    message.replace(at, 1, dir.path);
+    message.replace(at, 1, dir.path.string());
   EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
 }
 

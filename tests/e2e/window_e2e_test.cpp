@@ -24,6 +24,7 @@ int BrightPixelsBottomRight(const Image& image) {
 
 TEST(WindowE2ETest, AButtonLightsUnderThePointerAndF3ShowsFrameTimes) {
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   std::string script = dir.Write("s.txt", "40 screenshot " + dir.File("before.png") +
                                               "\n41 move 500 360\n41 key down f3\n"
                                               "45 screenshot " +
@@ -56,6 +57,7 @@ TEST_P(RealWindowTest, HasTheSizeAPlayerExpects) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "no xvfb-run to start a display with";
   TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
   std::string script = GetParam().script;
   for (const char* shot : {"a.png", "b.png", "c.png"})
     script.replace(script.find("@"), 1, dir.File(shot));

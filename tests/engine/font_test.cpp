@@ -31,6 +31,7 @@ class FontServerTest : public ::testing::Test {
 };
 
 struct FontNameCase {
+  const char* label;
   const char* name;
   float size;
   bool exists;
@@ -47,16 +48,20 @@ TEST_P(FontNameTest, LoadsOnlyTheBuiltInFaces) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FontNameTest,
-    ::testing::Values(FontNameCase{"*large", kMenuSize, true},
-                      FontNameCase{"*small", kMenuSize, true}, FontNameCase{"*large", 0.5f, true},
-                      FontNameCase{"*LARGE", kMenuSize, false},
-                      FontNameCase{"large", kMenuSize, false},
-                      FontNameCase{"DejaVuSans.ttf", kMenuSize, false},
-                      FontNameCase{"", kMenuSize, false}, FontNameCase{nullptr, kMenuSize, false},
-                      FontNameCase{"*large", 0.0f, false}, FontNameCase{"*large", -3.0f, false},
-                      FontNameCase{"*large", 100000.0f, false}));
+INSTANTIATE_TEST_SUITE_P(Names, FontNameTest,
+                         ::testing::Values(FontNameCase{"large", "*large", kMenuSize, true},
+                                           FontNameCase{"small", "*small", kMenuSize, true},
+                                           FontNameCase{"large_tiny_size", "*large", 0.5f, true},
+                                           FontNameCase{"upper_case", "*LARGE", kMenuSize, false},
+                                           FontNameCase{"without_star", "large", kMenuSize, false},
+                                           FontNameCase{"file_name", "DejaVuSans.ttf", kMenuSize,
+                                                        false},
+                                           FontNameCase{"empty", "", kMenuSize, false},
+                                           FontNameCase{"null", nullptr, kMenuSize, false},
+                                           FontNameCase{"zero_size", "*large", 0.0f, false},
+                                           FontNameCase{"negative_size", "*large", -3.0f, false},
+                                           FontNameCase{"huge_size", "*large", 100000.0f, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(FontServerFiles, MissingFontFileGivesNoFont) {
   csRef<iFontServer> server(csCreateFontServer("/nonexistent-font-dir/"));

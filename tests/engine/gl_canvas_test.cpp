@@ -127,10 +127,15 @@ TEST_F(OffscreenTest, ThreeDBeginDrawClearsToBlack) {
   EXPECT_EQ(canvas.Read().LitInside({0, 0, kW, kH}), 0);
 }
 
-class OffscreenBoxTest : public OffscreenTest, public ::testing::WithParamInterface<Rect> {};
+struct BoxCase {
+  const char* label;
+  Rect box;
+};
+
+class OffscreenBoxTest : public OffscreenTest, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(OffscreenBoxTest, BoxCoversExactlyItsPixels) {
-  const Rect box = GetParam();
+  const Rect box = GetParam().box;
   g2d->DrawBox(box.x, box.y, box.w, box.h, canvas.Color(kRed));
   g2d->FinishDraw();
   Picture pic = canvas.Read();
@@ -145,10 +150,14 @@ TEST_P(OffscreenBoxTest, BoxCoversExactlyItsPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, OffscreenBoxTest,
-                         ::testing::Values(Rect{10, 20, 30, 40}, Rect{0, 0, 1, 1},
-                                           Rect{kW - 1, kH - 1, 1, 1}, Rect{0, 0, kW, kH},
-                                           Rect{300, 220, 50, 50}, Rect{-5, -7, 10, 10},
-                                           Rect{100, 5, 0, 50}));
+                         ::testing::Values(BoxCase{"inside", {10, 20, 30, 40}},
+                                           BoxCase{"top_left_pixel", {0, 0, 1, 1}},
+                                           BoxCase{"bottom_right_pixel", {kW - 1, kH - 1, 1, 1}},
+                                           BoxCase{"whole_canvas", {0, 0, kW, kH}},
+                                           BoxCase{"middle", {300, 220, 50, 50}},
+                                           BoxCase{"over_the_top_left", {-5, -7, 10, 10}},
+                                           BoxCase{"zero_width", {100, 5, 0, 50}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(OffscreenTest, WhiteTextLightsOnlyItsBox) {
   csRef<iFont> font = canvas.Font();

@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kRendererMsgId = "crystalspace.graphics3d.opengl";
 
 struct OptionCase {
+  const char* label;
   std::vector<std::string> args;
   const char* driver;
   int width, height;
@@ -33,11 +34,14 @@ TEST_P(RendererOptionsTest, CanvasFollowsTheCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, RendererOptionsTest,
-    ::testing::Values(OptionCase{{}, "opengl", 1024, 768},
-                      OptionCase{{"--video=null"}, "null", 1024, 768},
-                      OptionCase{{"--video=null", "--mode=640x480"}, "null", 640, 480},
-                      OptionCase{{"--mode=1x16384", "--video=offscreen"}, "offscreen", 1, 16384},
-                      OptionCase{{"--video=opengl", "--fullscreen"}, "opengl", 1024, 768}));
+    ::testing::Values(
+        OptionCase{"defaults", {}, "opengl", 1024, 768},
+        OptionCase{"null_driver", {"--video=null"}, "null", 1024, 768},
+        OptionCase{"null_driver_with_mode", {"--video=null", "--mode=640x480"}, "null", 640, 480},
+        OptionCase{
+            "offscreen_one_column", {"--mode=1x16384", "--video=offscreen"}, "offscreen", 1, 16384},
+        OptionCase{"fullscreen", {"--video=opengl", "--fullscreen"}, "opengl", 1024, 768}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(RendererOptions, EdgesAreSmoothedByDefaultOnlyOnAGraphicsCard) {
   const struct {
@@ -84,19 +88,31 @@ TEST(RendererOptions, NoCommandLineMeansDefaults) {
   EXPECT_EQ(g3d->GetDriver2D()->GetHeight(), 768);
 }
 
-class BadRendererOptionTest : public ::testing::TestWithParam<std::string> {};
+struct BadOptionCase {
+  const char* label;
+  const char* option;
+};
+
+class BadRendererOptionTest : public ::testing::TestWithParam<BadOptionCase> {};
 
 TEST_P(BadRendererOptionTest, FailsToLoadWithAnError) {
-  GraphicsEnv env({GetParam()});
+  GraphicsEnv env({GetParam().option});
   EXPECT_FALSE(env.LoadRenderer().IsValid());
   EXPECT_TRUE(env.log->HasError(kRendererMsgId)) << env.log->AllText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, BadRendererOptionTest,
-                         ::testing::Values("--video=vulkan", "--video=", "--mode=abc", "--mode=640",
-                                           "--mode=640x", "--mode=0x480", "--mode=-640x480",
-                                           "--mode=640x480x2", "--mode=99999x480",
-                                           "--mode= 640x480"));
+                         ::testing::Values(BadOptionCase{"unknown_driver", "--video=vulkan"},
+                                           BadOptionCase{"empty_driver", "--video="},
+                                           BadOptionCase{"mode_not_a_number", "--mode=abc"},
+                                           BadOptionCase{"mode_without_x", "--mode=640"},
+                                           BadOptionCase{"mode_without_height", "--mode=640x"},
+                                           BadOptionCase{"zero_width", "--mode=0x480"},
+                                           BadOptionCase{"negative_width", "--mode=-640x480"},
+                                           BadOptionCase{"three_sizes", "--mode=640x480x2"},
+                                           BadOptionCase{"too_wide", "--mode=99999x480"},
+                                           BadOptionCase{"leading_space", "--mode= 640x480"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 class NullRendererTest : public ::testing::Test {
  protected:
@@ -164,6 +180,7 @@ TEST_F(NullRendererTest, FontsMeasureThroughTheCanvasFontServer) {
 }
 
 struct RgbCase {
+  const char* label;
   int r, g, b, a;
   uint32_t packed;
 };
@@ -175,17 +192,21 @@ TEST_P(FindRGBTest, PacksTransparencyRedGreenBlue) {
   EXPECT_EQ(static_cast<uint32_t>(g2d->FindRGB(c.r, c.g, c.b, c.a)), c.packed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, FindRGBTest,
-    ::testing::Values(RgbCase{0, 0, 0, 255, 0x00000000u}, RgbCase{255, 0, 0, 255, 0x00FF0000u},
-                      RgbCase{0, 255, 0, 255, 0x0000FF00u}, RgbCase{0, 0, 255, 255, 0x000000FFu},
-                      // Opaque white must not collide with -1, "no colour".
-                      RgbCase{255, 255, 255, 255, 0x00FFFFFFu},
-                      RgbCase{18, 52, 86, 120, 0x87123456u}, RgbCase{10, 20, 30, 0, 0xFF0A141Eu},
-                      // Out-of-range parts are clamped, never
-                      // spilled into a neighbouring channel.
-                      RgbCase{300, -5, 256, 1000, 0x00FF00FFu},
-                      RgbCase{-1, 128, 0, -20, 0xFF008000u}));
+INSTANTIATE_TEST_SUITE_P(Colours, FindRGBTest,
+                         ::testing::Values(RgbCase{"black", 0, 0, 0, 255, 0x00000000u},
+                                           RgbCase{"red", 255, 0, 0, 255, 0x00FF0000u},
+                                           RgbCase{"green", 0, 255, 0, 255, 0x0000FF00u},
+                                           RgbCase{"blue", 0, 0, 255, 255, 0x000000FFu},
+                                           // Opaque white must not collide with -1, "no colour".
+                                           RgbCase{"white", 255, 255, 255, 255, 0x00FFFFFFu},
+                                           RgbCase{"half_transparent", 18, 52, 86, 120,
+                                                   0x87123456u},
+                                           RgbCase{"fully_transparent", 10, 20, 30, 0, 0xFF0A141Eu},
+                                           // Out-of-range parts are clamped, never
+                                           // spilled into a neighbouring channel.
+                                           RgbCase{"above_range", 300, -5, 256, 1000, 0x00FF00FFu},
+                                           RgbCase{"below_range", -1, 128, 0, -20, 0xFF008000u}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(FindRGBDefault, DefaultAlphaIsOpaque) {
   GraphicsEnv env({"--video=null"});

@@ -65,6 +65,7 @@ TEST(InputRecordingTest, WhatIsWrittenReadsBackTheSame) {
 }
 
 struct BadRecord {
+  const char* label;
   const char* text;
   const char* error;
 };
@@ -83,36 +84,44 @@ TEST_P(BadRecordTest, NamesTheLineAndTheProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadRecordTest,
     testing::Values(
-        BadRecord{"", "line 1: the file is empty, not a KELVOX record"},
-        BadRecord{"\x89PNG\r\n\x1a\n",
+        BadRecord{"empty", "", "line 1: the file is empty, not a KELVOX record"},
+        BadRecord{"not_a_record", "\x89PNG\r\n\x1a\n",
                   "line 1: not a KELVOX record (the first line must be \"kelvox-record "
                   "<version>\")"},
-        BadRecord{"kelvox-record 2\n",
+        BadRecord{"unknown_version", "kelvox-record 2\n",
                   "line 1: record version '2' is not one this game reads (it reads 1)"},
-        BadRecord{HEAD "5 key down s\n", "line 6: the record has no end line (cut short?)"},
-        BadRecord{HEAD "3 end\n4 quit\n", "line 6: nothing may follow the end"},
-        BadRecord{HEAD "\n3 end\n", "line 5: an empty line"},
-        BadRecord{"kelvox-record 1\nmode 640 480\n1 step 16\n",
+        BadRecord{"no_end", HEAD "5 key down s\n",
+                  "line 6: the record has no end line (cut short?)"},
+        BadRecord{"after_end", HEAD "3 end\n4 quit\n", "line 6: nothing may follow the end"},
+        BadRecord{"empty_line", HEAD "\n3 end\n", "line 5: an empty line"},
+        BadRecord{"header_after_frame", "kelvox-record 1\nmode 640 480\n1 step 16\n",
                   "line 3: the seed and mode lines must come before the first frame"},
-        BadRecord{"kelvox-record 1\nseed 1\nmode 640 480\n2 step 16\n",
+        BadRecord{"first_frame_not_a_step", "kelvox-record 1\nseed 1\nmode 640 480\n2 step 16\n",
                   "line 4: the first frame line must be '1 step <ms>'"},
-        BadRecord{HEAD "seed 2\n", "line 5: 'seed' belongs before the first frame"},
-        BadRecord{"kelvox-record 1\nseed 1\nmode 0 480\n",
+        BadRecord{"seed_after_frame", HEAD "seed 2\n",
+                  "line 5: 'seed' belongs before the first frame"},
+        BadRecord{"zero_width_mode", "kelvox-record 1\nseed 1\nmode 0 480\n",
                   "line 3: usage: mode <width> <height>, each 1 to 16384"},
-        BadRecord{"kelvox-record 1\nseed -1\n", "line 2: usage: seed <number>"},
-        BadRecord{HEAD "5 quit\n4 quit\n", "line 6: frame 4 comes after frame 5"},
-        BadRecord{HEAD "0 quit\n", "line 5: a frame number from 1 expected, found '0'"},
-        BadRecord{HEAD "1 step 20\n", "line 5: two steps for one frame"},
-        BadRecord{HEAD "2 step 70000\n", "line 5: a step is 0 to 60000 ms, found '70000'"},
-        BadRecord{HEAD "2 key down capslock\n", "line 5: unknown key name 'capslock'"},
-        BadRecord{HEAD "2 key left s\n",
+        BadRecord{"negative_seed", "kelvox-record 1\nseed -1\n", "line 2: usage: seed <number>"},
+        BadRecord{"frames_out_of_order", HEAD "5 quit\n4 quit\n",
+                  "line 6: frame 4 comes after frame 5"},
+        BadRecord{"frame_zero", HEAD "0 quit\n",
+                  "line 5: a frame number from 1 expected, found '0'"},
+        BadRecord{"two_steps", HEAD "1 step 20\n", "line 5: two steps for one frame"},
+        BadRecord{"step_too_long", HEAD "2 step 70000\n",
+                  "line 5: a step is 0 to 60000 ms, found '70000'"},
+        BadRecord{"unknown_key", HEAD "2 key down capslock\n",
+                  "line 5: unknown key name 'capslock'"},
+        BadRecord{"bad_key_direction", HEAD "2 key left s\n",
                   "line 5: key direction must be 'down' or 'up', found 'left'"},
-        BadRecord{HEAD "2 press 3\n", "line 5: usage: <frame> press <x> <y>"},
-        BadRecord{HEAD "2 move 3 99999\n", "line 5: move needs two pixel coordinates"},
-        BadRecord{HEAD "2 device mouse\n",
+        BadRecord{"press_without_y", HEAD "2 press 3\n", "line 5: usage: <frame> press <x> <y>"},
+        BadRecord{"move_off_the_screen", HEAD "2 move 3 99999\n",
+                  "line 5: move needs two pixel coordinates"},
+        BadRecord{"unknown_device", HEAD "2 device mouse\n",
                   "line 5: device must be 'pad' or 'keyboard', found 'mouse'"},
-        BadRecord{HEAD "2 jump\n", "line 5: unknown word 'jump'"},
-        BadRecord{HEAD "2\n", "line 5: a word expected after the frame number"},
-        BadRecord{HEAD "2 end now\n", "line 5: usage: <frame> end"}));
+        BadRecord{"unknown_word", HEAD "2 jump\n", "line 5: unknown word 'jump'"},
+        BadRecord{"no_word", HEAD "2\n", "line 5: a word expected after the frame number"},
+        BadRecord{"end_with_more", HEAD "2 end now\n", "line 5: usage: <frame> end"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -184,13 +184,13 @@ TEST_F(LoaderTest, AFileThatCannotBeReadOrParsedBuildsNothing) {
 // ---- One bad element at a time ----------------------------------------------
 
 struct BadCase {
-  const char* what;
+  const char* label;
   const char* worldLine;   // line 3 of the map, at the world level
   const char* sectorLine;  // line 6, inside the sector
   int line;                // where the message must point
   const char* message;     // part of the message
 };
-std::ostream& operator<<(std::ostream& os, const BadCase& c) { return os << c.what; }
+std::ostream& operator<<(std::ostream& os, const BadCase& c) { return os << c.label; }
 
 class BadMapElement : public LoaderTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -221,70 +221,71 @@ TEST_P(BadMapElement, IsReportedWithFileAndLineAndTheRestIsBuilt) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadMapElement,
     ::testing::Values(
-        BadCase{"missing attribute", nullptr, R"(<mesh name="m" file="meshes/tri.gltf"/>)", 6,
+        BadCase{"missing_attribute", nullptr, R"(<mesh name="m" file="meshes/tri.gltf"/>)", 6,
                 "needs the attribute 'pos'"},
-        BadCase{"bad number", nullptr, R"(<light pos="1 2 x" radius="3"/>)", 6,
+        BadCase{"bad_number", nullptr, R"(<light pos="1 2 x" radius="3"/>)", 6,
                 "'x' is not a number"},
-        BadCase{"too few numbers", nullptr, R"(<start name="A" pos="1 2"/>)", 6,
+        BadCase{"too_few_numbers", nullptr, R"(<start name="A" pos="1 2"/>)", 6,
                 "should be 3 numbers"},
-        BadCase{"number out of range", nullptr,
+        BadCase{"number_out_of_range", nullptr,
                 R"(<mesh name="m" file="meshes/tri.gltf" pos="1e99 0 0"/>)", 6, "is not a number"},
-        BadCase{"clouds beyond the whole sky", nullptr,
+        BadCase{"clouds_beyond_the_whole_sky", nullptr,
                 R"(<sky zenith="0 0 1" horizon="1 1 1" clouds="1.5"/>)", 6,
                 "clouds must lie between 0 and 1, not 1.5"},
-        BadCase{"unknown element in a sector", nullptr, "<teapot/>", 6,
+        BadCase{"unknown_element_in_a_sector", nullptr, "<teapot/>", 6,
                 "unknown element <teapot> in <sector>"},
-        BadCase{"unknown element in the world", "<banana/>", nullptr, 3,
+        BadCase{"unknown_element_in_the_world", "<banana/>", nullptr, 3,
                 "unknown element <banana> in <world>"},
-        BadCase{"missing model", nullptr, R"(<mesh name="m" file="meshes/none.gltf" pos="0 0 0"/>)",
+        BadCase{"missing_model", nullptr, R"(<mesh name="m" file="meshes/none.gltf" pos="0 0 0"/>)",
                 6, "cannot read 'meshes/none.gltf'"},
-        BadCase{"broken model", nullptr,
+        BadCase{"broken_model", nullptr,
                 R"(<mesh name="m" file="meshes/broken.gltf" pos="0 0 0"/>)", 6,
                 "'/this/level/meshes/broken.gltf'"},
-        BadCase{"model outside the directory", nullptr,
+        BadCase{"model_outside_the_directory", nullptr,
                 R"(<mesh name="m" file="../secret.gltf" pos="0 0 0"/>)", 6,
                 "may not step out of its directory"},
         // tinygltf once said only "File not found" here.
-        BadCase{"model whose buffer leaves the data set", nullptr,
+        BadCase{"model_whose_buffer_leaves_the_data_set", nullptr,
                 R"(<mesh name="m" file="meshes/escape.gltf" pos="0 0 0"/>)", 6,
                 "may not step out of its directory"},
-        BadCase{"absolute model path", nullptr,
+        BadCase{"absolute_model_path", nullptr,
                 R"(<mesh name="m" file="/this/secret.gltf" pos="0 0 0"/>)", 6,
                 "must be relative to the map's directory"},
-        BadCase{"unknown material", nullptr,
+        BadCase{"unknown_material", nullptr,
                 R"(<mesh name="m" file="meshes/tri.gltf" pos="0 0 0" material="nope"/>)", 6,
                 "no material named 'nope'"},
-        BadCase{"bad flag", nullptr,
+        BadCase{"bad_flag", nullptr,
                 R"(<mesh name="m" file="meshes/tri.gltf" pos="0 0 0" collide="maybe"/>)", 6,
                 "'maybe' is not yes or no"},
-        BadCase{"height map that is no image", nullptr,
+        BadCase{"height_map_that_is_no_image", nullptr,
                 R"(<terrain name="t" heightmap="meshes/tri.gltf" size="9" height="1"/>)", 6,
                 "not a readable image"},
         BadCase{
-            "falling level-of-detail distances", nullptr,
+            "falling_level_of_detail_distances", nullptr,
             R"(<terrain name="t" heightmap="textures/ramp.png" size="9" height="1" lod="50 20"/>)",
             6, "must be rising distances"},
-        BadCase{"light without reach", nullptr, R"(<light pos="0 0 0" radius="-1"/>)", 6,
+        BadCase{"light_without_reach", nullptr, R"(<light pos="0 0 0" radius="-1"/>)", 6,
                 "radius must be above 0"},
-        BadCase{"fog ending before it starts", nullptr,
+        BadCase{"fog_ending_before_it_starts", nullptr,
                 R"(<fog color="1 1 1" start="10" end="5"/>)", 6, "needs 0 <= start < end"},
-        BadCase{"sun without direction", nullptr, R"(<sun direction="0 0 0"/>)", 6,
+        BadCase{"sun_without_direction", nullptr, R"(<sun direction="0 0 0"/>)", 6,
                 "must not be zero"},
-        BadCase{"duplicate start", nullptr, R"(<start name="Camera" pos="0 0 0"/>)", 7,
+        BadCase{"duplicate_start", nullptr, R"(<start name="Camera" pos="0 0 0"/>)", 7,
                 "already in this map"},
-        BadCase{"missing texture", R"(<texture name="t" file="textures/none.png"/>)", nullptr, 3,
+        BadCase{"missing_texture", R"(<texture name="t" file="textures/none.png"/>)", nullptr, 3,
                 "cannot read 'textures/none.png'"},
-        BadCase{"texture that is no image", R"(<texture name="t" file="meshes/tri.gltf"/>)",
+        BadCase{"texture_that_is_no_image", R"(<texture name="t" file="meshes/tri.gltf"/>)",
                 nullptr, 3, "not a readable image"},
-        BadCase{"texture outside the data set", R"(<texture name="t" file="../../etc/passwd"/>)",
+        BadCase{"texture_outside_the_data_set", R"(<texture name="t" file="../../etc/passwd"/>)",
                 nullptr, 3, "may not step out of its directory"},
-        BadCase{"duplicate texture", R"(<texture name="grey" file="textures/grey.png"/>)", nullptr,
+        BadCase{"duplicate_texture", R"(<texture name="grey" file="textures/grey.png"/>)", nullptr,
                 3, "already declared"},
-        BadCase{"material with an unknown texture", R"(<material name="m" texture="nope"/>)",
+        BadCase{"material_with_an_unknown_texture", R"(<material name="m" texture="nope"/>)",
                 nullptr, 3, "no texture named 'nope'"},
-        BadCase{"unknown blend mode", R"(<material name="m" blend="glow"/>)", nullptr, 3,
+        BadCase{"unknown_blend_mode", R"(<material name="m" blend="glow"/>)", nullptr, 3,
                 "is not opaque, alpha or add"},
-        BadCase{"nameless sector", "<sector/>", nullptr, 3, "needs the attribute 'name'"}));
+        BadCase{"nameless_sector", "<sector/>", nullptr, 3, "needs the attribute 'name'"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LoaderTest, ABadFileIsReportedOnceHoweverOftenItIsUsed) {
   EXPECT_TRUE(Load("props", R"(<world>

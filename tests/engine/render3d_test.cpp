@@ -561,6 +561,7 @@ TEST(Render3DReopen, DrawingWorksAgainAfterTheWindowIsReopened) {
 // ---- The game's maps --------------------------------------------------------
 
 struct MapShot {
+  const char* label;
   const char* map;
   int w, h;
   const char* shot;
@@ -610,10 +611,12 @@ TEST_P(MapPicture, SkyAboveAndLandBelowFromTheStartPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, MapPicture,
-    ::testing::Values(MapShot{"/this/level/world", kW, kH, kWorldShot, true},
-                      MapShot{"/this/level/startmenu", kW, kH, kMenuShot, false},
-                      MapShot{"/this/level/world", 1280, 720, kWideWorldShot, true},
-                      MapShot{"/this/level/startmenu", 1280, 720, kWideMenuShot, false}));
+    ::testing::Values(MapShot{"world", "/this/level/world", kW, kH, kWorldShot, true},
+                      MapShot{"menu", "/this/level/startmenu", kW, kH, kMenuShot, false},
+                      MapShot{"world_wide", "/this/level/world", 1280, 720, kWideWorldShot, true},
+                      MapShot{"menu_wide", "/this/level/startmenu", 1280, 720, kWideMenuShot,
+                              false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(WorldPicture, TheUpperLeftStaysLightForTheBlackScore) {
   SceneWindow window(1024, 768);

@@ -252,7 +252,7 @@ TEST_F(SceneTest, ObjectChildrenAreFoundByInterface) {
 // ---- Nearby searches --------------------------------------------------------
 
 struct NearbyCase {
-  const char* what;
+  const char* label;
   bool empty;     // a mesh with no geometry (an empty thing)
   csVector3 pos;  // where the mesh stands; boxes reach 0.5 each way
   bool hidden;
@@ -260,7 +260,7 @@ struct NearbyCase {
   bool includeHidden;
   bool found;
 };
-std::ostream& operator<<(std::ostream& os, const NearbyCase& c) { return os << c.what; }
+std::ostream& operator<<(std::ostream& os, const NearbyCase& c) { return os << c.label; }
 
 class NearbySearch : public SceneTest, public ::testing::WithParamInterface<NearbyCase> {};
 
@@ -292,21 +292,22 @@ TEST_P(NearbySearch, FindsMeshesWhoseBoxMeetsTheArea) {
 INSTANTIATE_TEST_SUITE_P(
     Table, NearbySearch,
     ::testing::Values(
-        NearbyCase{"box inside sphere", false, {1, 0, 0}, false, true, false, true},
-        NearbyCase{"box edge touches sphere", false, {2.4f, 0, 0}, false, true, false, true},
-        NearbyCase{"box beyond sphere", false, {2.6f, 0, 0}, false, true, false, false},
-        NearbyCase{"box corner outside sphere", false, {2.0f, 2.0f, 0}, false, true, false, false},
-        NearbyCase{"box corner inside box", false, {2.4f, 2.4f, 2.4f}, false, false, false, true},
-        NearbyCase{"box beyond box", false, {2.6f, 0, 0}, false, false, false, false},
-        NearbyCase{"hidden box skipped", false, {0, 0, 0}, true, true, false, false},
-        NearbyCase{"hidden box included", false, {0, 0, 0}, true, true, true, true},
-        NearbyCase{"hidden in box search", false, {0, 0, 0}, true, false, true, true},
-        NearbyCase{"empty thing inside sphere", true, {1.9f, 0, 0}, false, true, false, true},
+        NearbyCase{"box_inside_sphere", false, {1, 0, 0}, false, true, false, true},
+        NearbyCase{"box_edge_touches_sphere", false, {2.4f, 0, 0}, false, true, false, true},
+        NearbyCase{"box_beyond_sphere", false, {2.6f, 0, 0}, false, true, false, false},
+        NearbyCase{"box_corner_outside_sphere", false, {2.0f, 2.0f, 0}, false, true, false, false},
+        NearbyCase{"box_corner_inside_box", false, {2.4f, 2.4f, 2.4f}, false, false, false, true},
+        NearbyCase{"box_beyond_box", false, {2.6f, 0, 0}, false, false, false, false},
+        NearbyCase{"hidden_box_skipped", false, {0, 0, 0}, true, true, false, false},
+        NearbyCase{"hidden_box_included", false, {0, 0, 0}, true, true, true, true},
+        NearbyCase{"hidden_in_box_search", false, {0, 0, 0}, true, false, true, true},
+        NearbyCase{"empty_thing_inside_sphere", true, {1.9f, 0, 0}, false, true, false, true},
         NearbyCase{
-            "empty thing just outside sphere", true, {2.1f, 0, 0}, false, true, false, false},
-        NearbyCase{"empty thing inside box", true, {1.9f, -1.9f, 1.9f}, false, false, false, true},
-        NearbyCase{"empty thing outside box", true, {2.1f, 0, 0}, false, false, false, false},
-        NearbyCase{"hidden empty thing", true, {0, 0, 0}, true, true, false, false}));
+            "empty_thing_just_outside_sphere", true, {2.1f, 0, 0}, false, true, false, false},
+        NearbyCase{"empty_thing_inside_box", true, {1.9f, -1.9f, 1.9f}, false, false, false, true},
+        NearbyCase{"empty_thing_outside_box", true, {2.1f, 0, 0}, false, false, false, false},
+        NearbyCase{"hidden_empty_thing", true, {0, 0, 0}, true, true, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Static geometry ----------------------------------------------------------
 

@@ -46,6 +46,7 @@ TEST(ScriptTest, ParsesEveryCommandSortedByFrame) {
 }
 
 struct BadLine {
+  const char* label;
   const char* text;
   const char* error;
 };
@@ -62,32 +63,39 @@ TEST_P(BadScriptTest, NamesTheLineAndTheProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadScriptTest,
     testing::Values(
-        BadLine{"x key down a\n", "line 1: frame number expected, found 'x'"},
-        BadLine{"-1 quit\n", "line 1: frame number expected, found '-1'"},
-        BadLine{"1 quit\n2\n", "line 2: command expected after the frame number"},
-        BadLine{"\n\n3 jump\n", "line 3: unknown command 'jump'"},
-        BadLine{"1 key sideways a\n",
+        BadLine{"frame_not_a_number", "x key down a\n", "line 1: frame number expected, found 'x'"},
+        BadLine{"negative_frame", "-1 quit\n", "line 1: frame number expected, found '-1'"},
+        BadLine{"no_command", "1 quit\n2\n", "line 2: command expected after the frame number"},
+        BadLine{"unknown_command", "\n\n3 jump\n", "line 3: unknown command 'jump'"},
+        BadLine{"bad_key_direction", "1 key sideways a\n",
                 "line 1: key direction must be 'down' or 'up', found 'sideways'"},
-        BadLine{"1 key down capslock\n", "line 1: unknown key name 'capslock'"},
-        BadLine{"1 key down A\n", "line 1: unknown key name 'A'"},
-        BadLine{"1 key down\n", "line 1: usage: <frame> key down|up <name>"},
-        BadLine{"1 click 10\n", "line 1: usage: <frame> click <x> <y>"},
-        BadLine{"1 click 10 -4\n", "line 1: click needs two pixel coordinates"},
-        BadLine{"1 move 10\n", "line 1: usage: <frame> move <x> <y>"},
-        BadLine{"1 move x 4\n", "line 1: move needs two pixel coordinates"},
-        BadLine{"1 screenshot\n", "line 1: usage: <frame> screenshot <path.png>"},
-        BadLine{"1 quit now\n", "line 1: usage: <frame> quit"},
-        BadLine{"1 mark here\n", "line 1: usage: <frame> mark"},
-        BadLine{"1 pad down a\n", "line 1: unknown pad button 'a'"},
-        BadLine{"1 pad press south\n",
+        BadLine{"unknown_key", "1 key down capslock\n", "line 1: unknown key name 'capslock'"},
+        BadLine{"upper_case_key", "1 key down A\n", "line 1: unknown key name 'A'"},
+        BadLine{"key_without_name", "1 key down\n", "line 1: usage: <frame> key down|up <name>"},
+        BadLine{"click_without_y", "1 click 10\n", "line 1: usage: <frame> click <x> <y>"},
+        BadLine{"click_off_the_screen", "1 click 10 -4\n",
+                "line 1: click needs two pixel coordinates"},
+        BadLine{"move_without_y", "1 move 10\n", "line 1: usage: <frame> move <x> <y>"},
+        BadLine{"move_not_a_number", "1 move x 4\n", "line 1: move needs two pixel coordinates"},
+        BadLine{"screenshot_without_path", "1 screenshot\n",
+                "line 1: usage: <frame> screenshot <path.png>"},
+        BadLine{"quit_with_more", "1 quit now\n", "line 1: usage: <frame> quit"},
+        BadLine{"mark_with_more", "1 mark here\n", "line 1: usage: <frame> mark"},
+        BadLine{"unknown_pad_button", "1 pad down a\n", "line 1: unknown pad button 'a'"},
+        BadLine{"bad_pad_direction", "1 pad press south\n",
                 "line 1: pad direction must be 'down' or 'up', found 'press'"},
-        BadLine{"1 pad down\n", "line 1: usage: <frame> pad down|up <button>"},
-        BadLine{"1 axis rightx 1\n", "line 1: unknown axis 'rightx'"},
-        BadLine{"1 axis leftx 1.5\n", "line 1: an axis value from -1 to 1 expected, found '1.5'"},
-        BadLine{"1 axis leftx nan\n", "line 1: an axis value from -1 to 1 expected, found 'nan'"},
-        BadLine{"1 axis leftx\n", "line 1: usage: <frame> axis leftx|lefty <value>"},
-        BadLine{"99999999999999999999999 quit\n",
-                "line 1: frame number expected, found '99999999999999999999999'"}));
+        BadLine{"pad_without_button", "1 pad down\n",
+                "line 1: usage: <frame> pad down|up <button>"},
+        BadLine{"unknown_axis", "1 axis rightx 1\n", "line 1: unknown axis 'rightx'"},
+        BadLine{"axis_beyond_one", "1 axis leftx 1.5\n",
+                "line 1: an axis value from -1 to 1 expected, found '1.5'"},
+        BadLine{"axis_not_a_number", "1 axis leftx nan\n",
+                "line 1: an axis value from -1 to 1 expected, found 'nan'"},
+        BadLine{"axis_without_value", "1 axis leftx\n",
+                "line 1: usage: <frame> axis leftx|lefty <value>"},
+        BadLine{"frame_too_big", "99999999999999999999999 quit\n",
+                "line 1: frame number expected, found '99999999999999999999999'"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ScriptTest, ReadsPadButtonsAndSticks) {
   std::vector<csScriptCommand> cmds;
@@ -163,24 +171,39 @@ TEST(OptionsTest, HelpWinsOverBadOptions) {
   EXPECT_TRUE(opts.help);
 }
 
-class BadOptionTest : public testing::TestWithParam<const char*> {};
+struct BadOption {
+  const char* label;
+  const char* arg;
+};
+
+class BadOptionTest : public testing::TestWithParam<BadOption> {};
 
 TEST_P(BadOptionTest, IsRefused) {
-  const char* argv[] = {"kelvox", GetParam()};
+  const char* argv[] = {"kelvox", GetParam().arg};
   csFrameworkOptions opts;
   std::string error;
   EXPECT_FALSE(csParseFrameworkOptions(2, argv, opts, error));
   EXPECT_FALSE(error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BadOptionTest,
-                         testing::Values("--video=", "--video=directx", "--mode=800x",
-                                         "--mode=x600", "--mode=-800x600", "--mode=99999x600",
-                                         "--fixed-step=0", "--fixed-step=abc", "--fixed-step=5000",
-                                         "--frames=0", "--frames=-3",
-                                         "--data-dir=/nonexistent/kelvox", "--fullscreen=maybe",
-                                         "--unknown", "stray", "--data-dir", "--version=2",
-                                         "--record", "--replay="));
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadOptionTest,
+    testing::Values(
+        BadOption{"empty_video", "--video="}, BadOption{"unknown_video", "--video=directx"},
+        BadOption{"mode_without_height", "--mode=800x"},
+        BadOption{"mode_without_width", "--mode=x600"},
+        BadOption{"negative_width", "--mode=-800x600"}, BadOption{"too_wide", "--mode=99999x600"},
+        BadOption{"zero_step", "--fixed-step=0"},
+        BadOption{"step_not_a_number", "--fixed-step=abc"},
+        BadOption{"step_too_long", "--fixed-step=5000"}, BadOption{"zero_frames", "--frames=0"},
+        BadOption{"negative_frames", "--frames=-3"},
+        BadOption{"missing_data_dir", "--data-dir=/nonexistent/kelvox"},
+        BadOption{"fullscreen_with_value", "--fullscreen=maybe"},
+        BadOption{"unknown_option", "--unknown"}, BadOption{"stray_word", "stray"},
+        BadOption{"data_dir_without_value", "--data-dir"},
+        BadOption{"version_with_value", "--version=2"},
+        BadOption{"record_without_file", "--record"}, BadOption{"empty_replay", "--replay="}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(OptionsTest, AValueMayFollowAfterASpace) {
   const char* argv[] = {"kelvox",  "--data-dir",   "/",        "--mode",

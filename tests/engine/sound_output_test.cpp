@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/engine/sound_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -39,20 +41,30 @@ constexpr float kAudibleRms = 0.01f;
 constexpr auto kPatience = 10s;
 
 // The directory a test shares with its child: made by the test process and
-// found by the child in the environment it inherits.
-fs::path SharedDir() {
-  if (const char* dir = getenv(kDirVariable)) return dir;
-  std::string pattern = (fs::temp_directory_path() / "kelvox-sound-out-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return {};
-  setenv(kDirVariable, pattern.c_str(), 1);
-  return pattern;
-}
+// found by the child in the environment it inherits. `path` is empty when
+// none could be made.
+class SharedDir {
+ public:
+  SharedDir() {
+    if (const char* dir = getenv(kDirVariable)) {
+      path = dir;
+      return;
+    }
+    made.emplace("kelvox-sound-out");
+    path = made->path;
+    if (!path.empty()) setenv(kDirVariable, path.c_str(), 1);
+  }
+  ~SharedDir() {
+    if (made) unsetenv(kDirVariable);
+  }
+  SharedDir(const SharedDir&) = delete;
+  SharedDir& operator=(const SharedDir&) = delete;
 
-void RemoveSharedDir(const fs::path& dir) {
-  unsetenv(kDirVariable);
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
-}
+  fs::path path;
+
+ private:
+  std::optional<TempDir> made;  // empty in the child
+};
 
 struct Wave {
   int channels = 0;
@@ -135,7 +147,8 @@ bool ReadWave(const fs::path& path, Wave& out, std::string& error) {
 }
 
 TEST(SoundOutputTest, TheWaveOutputHoldsTheTrackAtItsVolumeThenSilenceWhenPaused) {
-  fs::path dir = SharedDir();
+  SharedDir shared;
+  const fs::path& dir = shared.path;
   ASSERT_FALSE(dir.empty());
   std::ofstream(dir / "alsoft.conf")
       << "[general]\nchannels = stereo\nsample-type = float32\n"
@@ -148,7 +161,6 @@ TEST(SoundOutputTest, TheWaveOutputHoldsTheTrackAtItsVolumeThenSilenceWhenPaused
   ASSERT_TRUE(ReadWave(dir / kWaveFile, wave, error)) << error;
   size_t played = 0;
   std::ifstream(dir / kPlayedFile) >> played;
-  RemoveSharedDir(dir);
   ASSERT_EQ(wave.channels, 2);
   ASSERT_EQ(wave.frequency, kFrequency);
   ASSERT_GE(played, kPlayedFrames);
@@ -237,7 +249,8 @@ void PlayWithoutOutput(const fs::path& dir) {
 }
 
 TEST(SoundOutputTest, WithNoOutputEverythingWorksSilentlyOnTheVirtualClock) {
-  fs::path dir = SharedDir();
+  SharedDir shared;
+  const fs::path& dir = shared.path;
   ASSERT_FALSE(dir.empty());
   std::ofstream(dir / "alsoft.conf") << "[general]\nchannels = stereo\n";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -247,7 +260,6 @@ TEST(SoundOutputTest, WithNoOutputEverythingWorksSilentlyOnTheVirtualClock) {
         std::exit(::testing::Test::HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
-  RemoveSharedDir(dir);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/api/objreg.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -108,9 +109,8 @@ const std::string kSecret = "outside the data set";
 class VfsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kelvox-vfs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    ASSERT_FALSE(made.path.empty());
+    root = made.path;
     data = root / "data";
     for (const auto& [name, content] : DataFiles()) WriteFile(data / name, content);
     WriteFile(root / "outside" / "secret.txt", kSecret);
@@ -132,7 +132,6 @@ class VfsTest : public ::testing::Test {
     vfs = nullptr;
     registry->Clear();
     registry = nullptr;
-    fs::remove_all(root);
   }
 
   static void WriteFile(const fs::path& path, const std::string& content) {
@@ -165,6 +164,7 @@ class VfsTest : public ::testing::Test {
     return std::string(buffer->GetData(), buffer->GetSize());
   }
 
+  TempDir made{"kelvox-vfs"};
   fs::path root, data;
   csRef<iObjectRegistry> registry;
   csRef<ReportLog> log;
@@ -281,25 +281,33 @@ TEST_P(VfsRefusedTest, OpenRefusesAndReportsNamingThePath) {
 
 // ---- missing files ----------------------------------------------------------
 
-class VfsMissingTest : public VfsTest, public ::testing::WithParamInterface<const char*> {};
+struct MissingCase {
+  const char* label;
+  const char* path;
+};
+
+class VfsMissingTest : public VfsTest, public ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(VfsMissingTest, FailsNamingThePathWithoutWarning) {
   UseDataDirOption();
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);
-  csRef<iDataBuffer> buffer(vfs->ReadFile(GetParam()));
+  csRef<iDataBuffer> buffer(vfs->ReadFile(GetParam().path));
   EXPECT_FALSE(buffer);
-  EXPECT_NE(std::string(vfs->GetLastError()).find(GetParam()), std::string::npos)
+  EXPECT_NE(std::string(vfs->GetLastError()).find(GetParam().path), std::string::npos)
       << vfs->GetLastError();
   EXPECT_EQ(log->Count(CS_REPORTER_SEVERITY_WARNING, ""), 0);
-  EXPECT_FALSE(csRef<iFile>(vfs->Open(GetParam())));
-  EXPECT_NE(std::string(vfs->GetLastError()).find(GetParam()), std::string::npos)
+  EXPECT_FALSE(csRef<iFile>(vfs->Open(GetParam().path)));
+  EXPECT_NE(std::string(vfs->GetLastError()).find(GetParam().path), std::string::npos)
       << vfs->GetLastError();
 }
 
 INSTANTIATE_TEST_SUITE_P(Missing, VfsMissingTest,
-                         ::testing::Values("/this/level/nothing", "/this/nodir/world",
-                                           "/this/level", "/this"));
+                         ::testing::Values(MissingCase{"file", "/this/level/nothing"},
+                                           MissingCase{"folder_on_the_way", "/this/nodir/world"},
+                                           MissingCase{"a_folder", "/this/level"},
+                                           MissingCase{"the_mount_point", "/this"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(VfsTest, ExistsTellsFilesAndDirectoriesFromMissingOnes) {
   UseDataDirOption();
@@ -630,6 +638,7 @@ TEST_F(VfsTest, AnOpenFileOutlivesItsVfsAndAnUnmount) {
 // ---- joining paths ---------------------------------------------------------------
 
 struct JoinCase {
+  const char* label;
   const char* dir;
   const char* relative;
   const char* expected;  // null: the join climbs above the root
@@ -655,20 +664,24 @@ TEST_P(VfsJoinPathTest, Joins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VfsJoinPathTest,
-    ::testing::Values(JoinCase{"/this/model", "ant.cfg", "/this/model/ant.cfg"},
-                      JoinCase{"/this/model/", "skin/ant.png", "/this/model/skin/ant.png"},
-                      JoinCase{"/this/level", "../model/fire", "/this/model/fire"},
-                      JoinCase{"/this/level", "./a/./b/.", "/this/level/a/b"},
-                      JoinCase{"/this//level", "a//b", "/this/level/a/b"},
-                      JoinCase{"/this/level", "", "/this/level"},
-                      JoinCase{"/this/level", "/this/music/x.ogg", "/this/music/x.ogg"},
-                      JoinCase{"/this/level", "/this/../cel//x", "/cel/x"},
-                      JoinCase{"/a/b", "c/../../d", "/a/d"}, JoinCase{"/this", "..", "/"},
-                      JoinCase{"/", ".", "/"}, JoinCase{"/this", "../..", nullptr},
-                      JoinCase{"/", "..", nullptr},
-                      JoinCase{"/this/level", "../../../etc/passwd", nullptr},
-                      JoinCase{"/this/level", "/../etc/passwd", nullptr},
-                      JoinCase{"/this/level", "a/../../../..", nullptr}));
+    ::testing::Values(
+        JoinCase{"plain", "/this/model", "ant.cfg", "/this/model/ant.cfg"},
+        JoinCase{"trailing_slash_and_subfolder", "/this/model/", "skin/ant.png",
+                 "/this/model/skin/ant.png"},
+        JoinCase{"climbs_one_up", "/this/level", "../model/fire", "/this/model/fire"},
+        JoinCase{"dots_in_place", "/this/level", "./a/./b/.", "/this/level/a/b"},
+        JoinCase{"doubled_slashes", "/this//level", "a//b", "/this/level/a/b"},
+        JoinCase{"empty_relative", "/this/level", "", "/this/level"},
+        JoinCase{"absolute_relative", "/this/level", "/this/music/x.ogg", "/this/music/x.ogg"},
+        JoinCase{"absolute_with_dots", "/this/level", "/this/../cel//x", "/cel/x"},
+        JoinCase{"climbs_past_its_own_folder", "/a/b", "c/../../d", "/a/d"},
+        JoinCase{"up_to_the_root", "/this", "..", "/"}, JoinCase{"dot_at_the_root", "/", ".", "/"},
+        JoinCase{"above_the_root", "/this", "../..", nullptr},
+        JoinCase{"above_the_root_from_the_root", "/", "..", nullptr},
+        JoinCase{"far_above_the_root", "/this/level", "../../../etc/passwd", nullptr},
+        JoinCase{"absolute_above_the_root", "/this/level", "/../etc/passwd", nullptr},
+        JoinCase{"above_the_root_after_a_folder", "/this/level", "a/../../../..", nullptr}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---- data buffers ---------------------------------------------------------------
 

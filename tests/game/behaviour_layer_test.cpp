@@ -20,6 +20,7 @@ class BehaviourLayerTest : public testing::Test {
 };
 
 struct NameCase {
+  const char* label;
   const char* name;
   const char* madeClassName;  // GetName of what is made, or null for nothing
 };
@@ -44,12 +45,14 @@ TEST_P(BehaviourNamesTest, MakesOnlyTheExactNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, BehaviourNamesTest,
-                         testing::Values(NameCase{"level_behave", "level_behave"},
-                                         NameCase{"player_behave", "player_behave"},
-                                         NameCase{"Level_behave", nullptr},
-                                         NameCase{"Shoot_behave", nullptr},
-                                         NameCase{"Spawner_behave", nullptr}, NameCase{"", nullptr},
-                                         NameCase{"nonsense", nullptr}));
+                         testing::Values(NameCase{"level", "level_behave", "level_behave"},
+                                         NameCase{"player", "player_behave", "player_behave"},
+                                         NameCase{"capitalised_level", "Level_behave", nullptr},
+                                         NameCase{"capitalised_shoot", "Shoot_behave", nullptr},
+                                         NameCase{"capitalised_spawner", "Spawner_behave", nullptr},
+                                         NameCase{"empty", "", nullptr},
+                                         NameCase{"nonsense", "nonsense", nullptr}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BehaviourLayerTest, AnswersItsInterfaceByTheVersionRule) {
   EXPECT_STREQ(layer->GetName(), "behaviourlayer");
@@ -76,6 +79,7 @@ TEST_F(BehaviourLayerTest, WeakReferencesClearWhenTheBehaviourDies) {
 }
 
 struct LevelMessage {
+  const char* label;
   const char* message;
   bool handled;
   long status;  // after the message; 1 before
@@ -111,11 +115,13 @@ TEST_P(LevelBehaviourTest, TurnsRequestsIntoStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, LevelBehaviourTest,
-    testing::Values(LevelMessage{"pctimer_wakeup", true, 1, ""},
-                    LevelMessage{"enter_game", true, 2, "\nCLICKED NEW GAME ON MENU\n"},
-                    LevelMessage{"exit_menu", true, 0, "\nCLICKED EXIT ON MENU\n"},
-                    LevelMessage{"exit_game", true, 1, "\nEXITED FROM GAME\n"},
-                    LevelMessage{"Enter_game", false, 1, ""},
-                    LevelMessage{"pcbillboard_select", false, 1, ""}));
+    testing::Values(LevelMessage{"timer", "pctimer_wakeup", true, 1, ""},
+                    LevelMessage{"enter_game", "enter_game", true, 2,
+                                 "\nCLICKED NEW GAME ON MENU\n"},
+                    LevelMessage{"exit_menu", "exit_menu", true, 0, "\nCLICKED EXIT ON MENU\n"},
+                    LevelMessage{"exit_game", "exit_game", true, 1, "\nEXITED FROM GAME\n"},
+                    LevelMessage{"capitalised_enter_game", "Enter_game", false, 1, ""},
+                    LevelMessage{"billboard_select", "pcbillboard_select", false, 1, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

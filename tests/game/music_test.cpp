@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "game_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ namespace {
 class DataWithoutMusic {
  public:
   explicit DataWithoutMusic(const char* musicContent) {
-    char tmpl[] = "/tmp/kelvox-nomusic-XXXXXX";
-    dir = mkdtemp(tmpl);
+    if (made.path.empty()) return;
+    dir = made.path.string();
     for (const char* sub : {"level", "model"})
       std::filesystem::copy(std::string(KELVOX_DATA_DIR) + "/" + sub, dir + "/" + sub,
                             std::filesystem::copy_options::recursive);
@@ -50,14 +51,20 @@ class DataWithoutMusic {
     if (musicContent)
       std::ofstream(dir + "/music/mesonbinder - worldrival - 03 - frost spill.ogg") << musicContent;
   }
-  ~DataWithoutMusic() { std::filesystem::remove_all(dir); }
-  std::string dir;
+  TempDir made{"kelvox-nomusic"};
+  std::string dir;  // empty when no directory could be made
 };
 
-class BadMusicTest : public testing::TestWithParam<const char*> {};
+struct MusicCase {
+  const char* label;
+  const char* content;  // null: no music file at all
+};
+
+class BadMusicTest : public testing::TestWithParam<MusicCase> {};
 
 TEST_P(BadMusicTest, TheLevelIsSilentAndTheGameGoesOn) {
-  DataWithoutMusic data(GetParam());
+  DataWithoutMusic data(GetParam().content);
+  ASSERT_FALSE(data.dir.empty());
   bool silent = false, backInMenu = false;
   GameRunResult run = RunGame(
       [&](MainAppTestAccess& app, unsigned long frame) {
@@ -76,7 +83,9 @@ TEST_P(BadMusicTest, TheLevelIsSilentAndTheGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, BadMusicTest,
-                         testing::Values(nullptr, "this is not an Ogg Vorbis file",
-                                         "OggS\0\0\0\0 cut short"));
+                         testing::Values(MusicCase{"missing", nullptr},
+                                         MusicCase{"not_ogg", "this is not an Ogg Vorbis file"},
+                                         MusicCase{"cut_short", "OggS\0\0\0\0 cut short"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/api/dump.h"
 #include "fight_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -114,20 +115,16 @@ TEST(SoundEffectsGameTest, EachSoundStartsAtTheEntityThatMakesIt) {
 class SpoiledSounds {
  public:
   SpoiledSounds() {
-    std::string pattern = (fs::temp_directory_path() / "kelvox-sfx-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    dir = pattern;
+    if (made.path.empty()) return;
+    dir = made.path;
     // A copy: the file system does not follow links.
     fs::copy(KELVOX_DATA_DIR, dir, fs::copy_options::recursive);
     fs::remove(dir / "sfx" / "shot.ogg");
     fs::remove(dir / "sfx" / "jump.ogg");
     std::ofstream(dir / "sfx" / "jump.ogg") << "not a sound\n";
   }
-  ~SpoiledSounds() {
-    std::error_code ignored;
-    if (!dir.empty()) fs::remove_all(dir, ignored);
-  }
-  fs::path dir;
+  TempDir made{"kelvox-sfx"};
+  fs::path dir;  // empty when no directory could be made
 };
 
 TEST(SoundEffectsGameTest, AMissingOrBadFileSilencesOnlyItsSoundWithOneMessage) {

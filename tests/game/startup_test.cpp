@@ -8,13 +8,19 @@
 
 #include "engine/app/options.h"
 #include "game_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-class HelpTest : public testing::TestWithParam<const char*> {};
+struct HelpCase {
+  const char* label;
+  const char* option;
+};
+
+class HelpTest : public testing::TestWithParam<HelpCase> {};
 
 TEST_P(HelpTest, SaysWhatTheGameIsAndListsEveryOptionAndTheControls) {
-  GameRunResult run = RunGame(nullptr, {GetParam()});
+  GameRunResult run = RunGame(nullptr, {GetParam().option});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.frames, 0u) << "help must not enter the run loop";
   EXPECT_EQ(run.output.rfind("KELVOX ", 0), 0u) << run.output;
@@ -29,8 +35,9 @@ TEST_P(HelpTest, SaysWhatTheGameIsAndListsEveryOptionAndTheControls) {
     EXPECT_NE(run.output.find(std::string("\n  ") + key, controls), std::string::npos) << key;
 }
 
-INSTANTIATE_TEST_SUITE_P(LongAndShort, HelpTest, testing::Values("--help", "-h"),
-                         [](const auto& info) { return info.index ? "Short" : "Long"; });
+INSTANTIATE_TEST_SUITE_P(LongAndShort, HelpTest,
+                         testing::Values(HelpCase{"long", "--help"}, HelpCase{"short", "-h"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(StartupTest, VersionPrintsOneLineAndOpensNothing) {
   GameRunResult run = RunGame(nullptr, {"--version"});
@@ -45,14 +52,14 @@ TEST(StartupTest, VersionPrintsOneLineAndOpensNothing) {
 // without the menu map (as when --data-dir names the repository, not data/).
 struct NotTheData {
   NotTheData() {
-    char tmpl[] = "/tmp/kelvox-nodata-XXXXXX";
-    dir = mkdtemp(tmpl);
+    if (made.path.empty()) return;
+    dir = made.path.string();
     std::filesystem::create_directory(dir + "/level");
     std::ofstream(dir + "/level/world") << "<world/>";
     file = dir + "/level/world";
   }
-  ~NotTheData() { std::filesystem::remove_all(dir); }
-  std::string dir, file;
+  TempDir made{"kelvox-nodata"};
+  std::string dir, file;  // empty when no directory could be made
 };
 
 struct DataDirCase {
@@ -65,6 +72,7 @@ class WrongDataDirTest : public testing::TestWithParam<DataDirCase> {};
 
 TEST_P(WrongDataDirTest, GivesOneMessageNamingTheFolderAndTheOption) {
   NotTheData data;
+  ASSERT_FALSE(data.dir.empty());
   const std::string& named = GetParam().aFile ? data.file : data.dir;
   std::vector<std::string> args = GetParam().separate
                                       ? std::vector<std::string>{"--data-dir", named}
@@ -100,6 +108,7 @@ TEST(StartupTest, MissingXmlBehaviourLayerFailsWithStatusTwo) {
 }
 
 struct FactoryCase {
+  const char* label;
   const char* id;
   const char* message;
 };
@@ -118,22 +127,28 @@ TEST_P(MissingFactoryTest, ReportsOnlyThatFactoryAndExitsTwo) {
 INSTANTIATE_TEST_SUITE_P(
     EveryFactory, MissingFactoryTest,
     testing::Values(
-        FactoryCase{"cel.pcfactory.zonemanager", "Error loading pczonemanager factory!"},
-        FactoryCase{"cel.pcfactory.solid", "Error loading pcsolid factory!"},
-        FactoryCase{"cel.pcfactory.colldet", "Error loading pccolldet factory!"},
-        FactoryCase{"cel.pcfactory.defaultcamera", "Error loading pcdefaultcamera factory!"},
-        FactoryCase{"cel.pcfactory.mesh", "Error loading pcmesh factory!"},
-        FactoryCase{"cel.pcfactory.linmove", "Error loading pclinmove factory!"},
-        FactoryCase{"cel.pcfactory.pccommandinput", "Error loading pccommandinput factory!"},
-        FactoryCase{"cel.pcfactory.actormove", "Error loading pcactormove factory!"},
-        FactoryCase{"cel.pcfactory.properties", "Error loading pcproperties factory!"},
-        FactoryCase{"cel.pcfactory.timer", "Error loading pctimer factory!"},
-        FactoryCase{"cel.pcfactory.spawn", "Error loading pcspawn factory!"},
-        FactoryCase{"cel.pcfactory.region", "Error loading pcregion factory!"},
-        FactoryCase{"cel.pcfactory.tooltip", "Error loading pctooltip factory!"},
-        FactoryCase{"cel.pcfactory.billboard", "Error loading pcbillboard factory!"}));
+        FactoryCase{"zonemanager", "cel.pcfactory.zonemanager",
+                    "Error loading pczonemanager factory!"},
+        FactoryCase{"solid", "cel.pcfactory.solid", "Error loading pcsolid factory!"},
+        FactoryCase{"colldet", "cel.pcfactory.colldet", "Error loading pccolldet factory!"},
+        FactoryCase{"defaultcamera", "cel.pcfactory.defaultcamera",
+                    "Error loading pcdefaultcamera factory!"},
+        FactoryCase{"mesh", "cel.pcfactory.mesh", "Error loading pcmesh factory!"},
+        FactoryCase{"linmove", "cel.pcfactory.linmove", "Error loading pclinmove factory!"},
+        FactoryCase{"commandinput", "cel.pcfactory.pccommandinput",
+                    "Error loading pccommandinput factory!"},
+        FactoryCase{"actormove", "cel.pcfactory.actormove", "Error loading pcactormove factory!"},
+        FactoryCase{"properties", "cel.pcfactory.properties",
+                    "Error loading pcproperties factory!"},
+        FactoryCase{"timer", "cel.pcfactory.timer", "Error loading pctimer factory!"},
+        FactoryCase{"spawn", "cel.pcfactory.spawn", "Error loading pcspawn factory!"},
+        FactoryCase{"region", "cel.pcfactory.region", "Error loading pcregion factory!"},
+        FactoryCase{"tooltip", "cel.pcfactory.tooltip", "Error loading pctooltip factory!"},
+        FactoryCase{"billboard", "cel.pcfactory.billboard", "Error loading pcbillboard factory!"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct BadCommandLine {
+  const char* label;
   const char* arg;
   const char* message;
 };
@@ -149,11 +164,14 @@ TEST_P(BadCommandLineTest, ExitsNonZeroBeforeOpeningAnything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, BadCommandLineTest,
-    testing::Values(BadCommandLine{"--video=vulkan", "unknown video driver 'vulkan'"},
-                    BadCommandLine{"--mode=800", "bad --mode '800'"},
-                    BadCommandLine{"--mode=0x600", "bad --mode '0x600'"},
-                    BadCommandLine{"--data-dir=/no/such/dir", "'/no/such/dir' does not exist"},
-                    BadCommandLine{"--script=/no/such/script", "cannot read script"},
-                    BadCommandLine{"--frobnicate", "unknown option '--frobnicate'"}));
+    testing::Values(
+        BadCommandLine{"unknown_video", "--video=vulkan", "unknown video driver 'vulkan'"},
+        BadCommandLine{"mode_without_height", "--mode=800", "bad --mode '800'"},
+        BadCommandLine{"zero_width", "--mode=0x600", "bad --mode '0x600'"},
+        BadCommandLine{"missing_data_dir", "--data-dir=/no/such/dir",
+                       "'/no/such/dir' does not exist"},
+        BadCommandLine{"missing_script", "--script=/no/such/script", "cannot read script"},
+        BadCommandLine{"unknown_option", "--frobnicate", "unknown option '--frobnicate'"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "entity/api/pc/tooltip.h"
 #include "game_harness.h"
 #include "src/status.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -160,18 +161,19 @@ TEST(StateMachineTest, ASecondGameStartsAtScoreZeroWithOnePlayer) {
 // A copy of the data set the test may damage while the game runs.
 struct DataCopy {
   DataCopy() {
-    char tmpl[] = "/tmp/kelvox-data-XXXXXX";
-    dir = mkdtemp(tmpl);
+    if (made.path.empty()) return;
+    dir = made.path.string();
     for (const char* sub : {"level", "model"})
       std::filesystem::copy(std::string(KELVOX_DATA_DIR) + "/" + sub, dir + "/" + sub,
                             std::filesystem::copy_options::recursive);
   }
-  ~DataCopy() { std::filesystem::remove_all(dir); }
-  std::string dir;
+  TempDir made{"kelvox-data"};
+  std::string dir;  // empty when no directory could be made
 };
 
 TEST(StateMachineTest, AMenuThatCannotBeBuiltAgainKeepsTheStateAndEscapeEndsAsAFailure) {
   DataCopy data;
+  ASSERT_FALSE(data.dir.empty());
   bool stayedInBrokenMenu = false;
   GameRunResult run = RunGame(
       [&](MainAppTestAccess& app, unsigned long frame) {
@@ -198,6 +200,7 @@ TEST(StateMachineTest, AMenuThatCannotBeBuiltAgainKeepsTheStateAndEscapeEndsAsAF
 
 TEST(StateMachineTest, AMissingLevelMapIsReportedOnce) {
   DataCopy data;
+  ASSERT_FALSE(data.dir.empty());
   std::filesystem::remove(data.dir + "/level/world");
   GameRunResult run = RunGame(
       [&](MainAppTestAccess& app, unsigned long frame) {

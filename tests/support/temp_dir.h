@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -20,5 +21,14 @@ class TempDir {
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
+
+  // The path of `name` in the directory.
+  std::string File(const std::string& name) const { return (path / name).string(); }
+  // Writes `text` to the file `name` in the directory; gives its path.
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name) << text;
+    return File(name);
+  }
+
   std::filesystem::path path;
 };
