@@ -6,6 +6,7 @@
 
 #include "engine/api/cmdline.h"
 #include "engine/api/reporter.h"
+#include "engine/sound/quiet_libraries.h"
 #include "engine/sound/sound_data.h"
 
 namespace kelvox::sound {
@@ -18,6 +19,7 @@ constexpr const char* kEffectsDumpKey = "effects";
 constexpr const char* kMusicVolumeOption = "music-volume";
 constexpr const char* kSfxVolumeOption = "sfx-volume";
 constexpr const char* kMuteOption = "mute";
+constexpr const char* kHelpOption = "help";
 
 float ReadVolume(iCommandLineParser* cmdline, const char* name) {
   const char* text = cmdline->GetOption(name);
@@ -48,7 +50,13 @@ SoundRenderer::~SoundRenderer() {
 
 bool SoundRenderer::Initialize(iObjectRegistry* reg) {
   registry = reg;
-  if (!output.device) opening = std::async(std::launch::async, &AlDevice::OpenDefault);
+  csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(reg));
+  // A help request opens nothing, the sound output included.
+  const bool help = cmdline && cmdline->GetOption(kHelpOption);
+  if (!output.device && !help) {
+    kelvox::sound::QuietSoundLibraries();
+    opening = std::async(std::launch::async, &AlDevice::OpenDefault);
+  }
   outputPending = true;
   ReadVolumes();
 
