@@ -18,6 +18,7 @@
 #include "engine/api/reporter.h"
 #include "engine/app/framework_state.h"
 #include "engine/app/input_gate.h"
+#include "engine/app/run_files.h"
 
 csPtr<iStateDumpRegistry> csCreateStateDumpRegistry();
 
@@ -321,6 +322,11 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   std::vector<csScriptCommand> commands;
   bool scripted = !state.options.help && !state.options.scriptPath.empty();
   if (scripted && !ReadScript(state.options.scriptPath, commands, error)) {
+    ReportError("%s", error.c_str());
+    return 1;
+  }
+
+  if (!state.options.help && !csCheckRunFiles(state.options, commands, error)) {
     ReportError("%s", error.c_str());
     return 1;
   }
