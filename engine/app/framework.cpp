@@ -18,6 +18,7 @@
 #include "engine/api/reporter.h"
 #include "engine/app/framework_state.h"
 #include "engine/app/input_gate.h"
+#include "engine/app/quit_signals.h"
 #include "engine/app/run_files.h"
 
 csPtr<iStateDumpRegistry> csCreateStateDumpRegistry();
@@ -134,6 +135,9 @@ bool SetUpRecord(std::vector<std::string>& args, csFrameworkOptions& options,
     args.push_back("--mode=" + std::to_string(recording.width) + "x" +
                    std::to_string(recording.height));
     std::srand(recording.seed);
+    if (recording.cut)
+      csApplicationFramework::ReportWarning("record cut at frame %lu: replaying up to it",
+                                            recording.end);
     replayer = std::make_unique<csInputReplayer>(std::move(recording));
   }
   if (!options.recordPath.empty()) {
@@ -341,6 +345,7 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   argc = static_cast<int>(args.size());
   argv = argvJoined.data();
 
+  kelvox::app::QuitSignals quitSignals;
   object_reg = csInitializer::CreateEnvironment(argc, argv);
   // The runner also watches presented images when there is no script.
   state.script = std::make_unique<csScriptRunner>(object_reg, std::move(commands));

@@ -1,6 +1,10 @@
 #include "engine/app/input_gate.h"
 
+#include "engine/api/reporter.h"
+
 namespace {
+
+constexpr const char* kMsgId = "kelvox.record";
 
 class InputGate : public scfImplementation<InputGate, iInputGate> {
  public:
@@ -41,7 +45,13 @@ class InputGate : public scfImplementation<InputGate, iInputGate> {
       clock->AdvanceBy(replayer->Step(frame));
     else
       clock->Advance();
-    if (recorder) recorder->Step(frame, clock->GetElapsedTicks());
+    if (recorder) {
+      // The frame before is over: its lines go to the file now.
+      std::string error;
+      if (!recorder->Flush(error))
+        csReport(reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", error.c_str());
+      recorder->Step(frame, clock->GetElapsedTicks());
+    }
   }
 
   void DeliverReplay() override {

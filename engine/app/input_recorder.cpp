@@ -32,6 +32,15 @@ void csInputRecorder::Step(unsigned long frame, csTicks ms) {
 
 void csInputRecorder::Event(const csRecordedEvent& ev) { Write(csFormatRecordEvent(ev)); }
 
+bool csInputRecorder::Flush(std::string& error) {
+  if (file && std::fflush(file) != 0) failed = true;
+  if (!failed || failureTold) return true;
+  failureTold = true;
+  error = "the record '" + path + "' cannot be written: " + std::strerror(errno) +
+          "; the game goes on unrecorded from here";
+  return false;
+}
+
 bool csInputRecorder::Finish(unsigned long lastFrame, std::string& error) {
   if (!file) return true;
   // A game that ended before its first frame still gets a readable record.

@@ -15,6 +15,10 @@ class csInputRecorder {
   // The frame's elapsed time; written only when it differs from the last.
   void Step(unsigned long frame, csTicks ms);
   void Event(const csRecordedEvent& ev);
+  // Hands what the last frame wrote to the file, so that a game that dies
+  // leaves its record up to there. False the first time anything could not
+  // be written (a full disk), with `error` set; later calls say nothing.
+  bool Flush(std::string& error);
   // Writes the end line and closes the file. False with `error` set when
   // anything could not be written whole.
   bool Finish(unsigned long lastFrame, std::string& error);
@@ -27,4 +31,5 @@ class csInputRecorder {
   bool stepWritten = false;
   csTicks lastStep = 0;
   bool failed = false;
+  bool failureTold = false;
 };

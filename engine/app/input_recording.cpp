@@ -38,11 +38,18 @@ class RecordReader {
       why = "the file is empty, not a KELVOX record";
       return false;
     }
-    if (!ended) {
-      why = "the record has no end line (cut short?)";
+    if (!ended && out.steps.empty()) {
+      why = "the record was cut before its first frame";
       return false;
     }
     return true;
+  }
+
+  // A record without its end line ends at the last frame it reached.
+  void EndAtTheCut() {
+    if (ended) return;
+    out.cut = true;
+    out.end = lastFrame;
   }
 
  private:
@@ -186,7 +193,10 @@ class RecordReader {
 bool csParseRecording(const std::string& text, csInputRecording& out, std::string& error) {
   out = csInputRecording();
   RecordReader reader(out);
-  std::istringstream in(text);
+  // A game that died may have left half a line at the end: it is dropped,
+  // and the record ends where its whole lines do.
+  const size_t whole = text.empty() || text.back() == '\n' ? text.size() : text.rfind('\n') + 1;
+  std::istringstream in(text.substr(0, whole));
   std::string line;
   int number = 1;
   for (; std::getline(in, line); ++number) {
@@ -205,6 +215,7 @@ bool csParseRecording(const std::string& text, csInputRecording& out, std::strin
     error = "line " + std::to_string(number) + ": " + why;
     return false;
   }
+  reader.EndAtTheCut();
   return true;
 }
 

@@ -47,9 +47,14 @@ struct csInputRecording {
   std::vector<csRecordedStep> steps;
   std::vector<csRecordedEvent> events;
   unsigned long end = 0;
+  // The file ended without its end line (the game died): it is replayed up
+  // to its last whole line, and `end` is the last frame it names.
+  bool cut = false;
 };
 
 // Parses a whole record file. False with "line N: what is wrong" in `error`.
+// A file cut short (no end line, perhaps half a last line) is read up to
+// its last whole line and marked `cut`; a bad line anywhere else is an error.
 bool csParseRecording(const std::string& text, csInputRecording& out, std::string& error);
 
 // The lines of a record, one at a time, as the run writes them.

@@ -7,6 +7,7 @@
 #include "engine/app/frame_overlay.h"
 #include "engine/app/framework_state.h"
 #include "engine/app/input_gate.h"
+#include "engine/app/quit_signals.h"
 #include "engine/render/gl_context.h"
 
 namespace {
@@ -76,6 +77,12 @@ bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) 
   if (state.script) state.script->DeliverInput(frame, gate);
   if (const auto& hook = csGetFrameHook()) hook(frame);
   csPumpSdlEvents(reg, gate);
+  if (kelvox::app::TakeQuitRequest()) {
+    // A signal ends the run as closing the window does.
+    iEvent quit;
+    quit.Name = csEventNameRegistry::GetID(reg, csevents::kQuit);
+    gate->Post(quit);
+  }
   gate->DeliverReplay();
   queue->Process();
   if (queue->IsQuitRequested()) return false;

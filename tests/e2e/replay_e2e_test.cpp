@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadFile{"Foreign", "<?xml version=\"1.0\"?>\n<world/>\n", "not a KELVOX record"},
         BadFile{"NewerVersion", "kelvox-record 9\n", "record version '9' is not one this game"},
-        BadFile{"CutShort", "kelvox-record 1\nseed 1\nmode 640 480\n1 step 16\n2 key down s",
-                "no end line"},
+        BadFile{"CutBeforeItsFirstFrame", "kelvox-record 1\nseed 1\nmode 640 48",
+                "the record was cut before its first frame"},
         BadFile{"Empty", "", "the file is empty"},
         BadFile{"AFolder", nullptr, "it is a folder, not a file"}),
     [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });

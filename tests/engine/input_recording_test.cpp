@@ -90,8 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "<version>\")"},
         BadRecord{"unknown_version", "kelvox-record 2\n",
                   "line 1: record version '2' is not one this game reads (it reads 1)"},
-        BadRecord{"no_end", HEAD "5 key down s\n",
-                  "line 6: the record has no end line (cut short?)"},
+        BadRecord{"cut_before_its_first_frame", "kelvox-record 1\nseed 1\nmode 640 480\n",
+                  "line 4: the record was cut before its first frame"},
+        // Only the last line may be cut: a damaged line before it is an error.
+        BadRecord{"damaged_before_the_cut", HEAD "2 jump\n3 key down s\n4 ke",
+                  "line 5: unknown word 'jump'"},
         BadRecord{"after_end", HEAD "3 end\n4 quit\n", "line 6: nothing may follow the end"},
         BadRecord{"empty_line", HEAD "\n3 end\n", "line 5: an empty line"},
         BadRecord{"header_after_frame", "kelvox-record 1\nmode 640 480\n1 step 16\n",
@@ -125,3 +128,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+// A record whose game died: no end line, perhaps half a last line. It is
+// read up to its last whole line and ends at the last frame that names.
+struct CutRecord {
+  const char* label;
+  const char* text;
+  unsigned long end;
+  size_t events;
+};
+
+class CutRecordTest : public testing::TestWithParam<CutRecord> {};
+
+TEST_P(CutRecordTest, ReplaysUpToItsLastWholeLine) {
+  csInputRecording rec;
+  std::string error;
+  ASSERT_TRUE(csParseRecording(GetParam().text, rec, error)) << error;
+  EXPECT_TRUE(rec.cut);
+  EXPECT_EQ(rec.end, GetParam().end);
+  EXPECT_EQ(rec.events.size(), GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CutRecordTest,
+    testing::Values(CutRecord{"after_a_whole_line", HEAD "5 key down s\n", 5, 1},
+                    CutRecord{"in_the_middle_of_a_line", HEAD "5 key down s\n7 key do", 5, 1},
+                    // Half a line that would still read ("1 step 1" of "1 step 16").
+                    CutRecord{"half_a_line_that_reads", HEAD "3 key down s\n6 step 1", 3, 1},
+                    CutRecord{"right_after_the_first_step", HEAD "2 ke", 1, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CutRecordTest, AWholeRecordIsNotCut) {
+  csInputRecording rec;
+  std::string error;
+  ASSERT_TRUE(csParseRecording(HEAD "5 key down s\n9 end\n", rec, error)) << error;
+  EXPECT_FALSE(rec.cut);
+  EXPECT_EQ(rec.end, 9u);
+}
