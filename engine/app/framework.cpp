@@ -16,6 +16,8 @@
 #include "engine/api/graphics.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
+#include "engine/api/vfs.h"
+#include "engine/app/data_fingerprint.h"
 #include "engine/app/framework_state.h"
 #include "engine/app/input_gate.h"
 #include "engine/app/quit_signals.h"
@@ -123,12 +125,19 @@ std::vector<char*> ArgvOf(std::vector<std::string>& args) {
 // before anything opens. A replay takes the recorded canvas size, whatever
 // --mode says: the pointer's pixels belong to it, and the renderer reads
 // its size from the command line.
+// What a replayed record says it was made on.
+struct RecordOrigin {
+  std::string dataSet, version;
+};
+
 bool SetUpRecord(std::vector<std::string>& args, csFrameworkOptions& options,
                  std::unique_ptr<csInputReplayer>& replayer,
-                 std::unique_ptr<csInputRecorder>& recorder, std::string& error) {
+                 std::unique_ptr<csInputRecorder>& recorder, RecordOrigin& recorded,
+                 std::string& error) {
   if (!options.replayPath.empty()) {
     csInputRecording recording;
     if (!ReadRecording(options.replayPath, recording, error)) return false;
+    recorded = {recording.dataSet, recording.version};
     options.width = recording.width;
     options.height = recording.height;
     std::erase_if(args, [](const std::string& a) { return a.rfind("--mode=", 0) == 0; });
@@ -146,6 +155,30 @@ bool SetUpRecord(std::vector<std::string>& args, csFrameworkOptions& options,
       return false;
     std::srand(kRecordSeed);
   }
+  return true;
+}
+
+// Once the data set is mounted: a record being made notes what it is made
+// on, and a record being replayed on anything else says so once, before
+// the first frame (or, with --replay-strict, refuses to play).
+bool CheckRecordOrigin(iObjectRegistry* reg, const csFrameworkOptions& options,
+                       const RecordOrigin& recorded, csInputRecorder* recording) {
+  if (!recording && options.replayPath.empty()) return true;
+  csRef<iVFS> vfs(csQueryRegistry<iVFS>(reg));
+  const RecordOrigin here{csDataFingerprint(vfs ? vfs->GetRealPath("/this") : ""),
+                          AppHelp().version};
+  if (recording) recording->SetOrigin(here.dataSet, here.version);
+  if (options.replayPath.empty() || recorded.dataSet.empty()) return true;  // an older record
+  if (recorded.dataSet == here.dataSet && recorded.version == here.version) return true;
+  const std::string what = "the record '" + options.replayPath + "' was made with data " +
+                           recorded.dataSet + " and version " + recorded.version +
+                           ", this is data " + here.dataSet + " and version " + here.version;
+  if (options.replayStrict) {
+    csApplicationFramework::ReportError("%s; --replay-strict refuses to play it", what.c_str());
+    return false;
+  }
+  csApplicationFramework::ReportWarning("%s: the replay may not follow the recorded game",
+                                        what.c_str());
   return true;
 }
 
@@ -337,7 +370,9 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
 
   std::unique_ptr<csInputReplayer> replayer;
   std::unique_ptr<csInputRecorder> recorder;
-  if (!state.options.help && !SetUpRecord(args, state.options, replayer, recorder, error)) {
+  RecordOrigin recorded;
+  if (!state.options.help &&
+      !SetUpRecord(args, state.options, replayer, recorder, recorded, error)) {
     ReportError("%s", error.c_str());
     return 1;
   }
@@ -350,6 +385,7 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   // The runner also watches presented images when there is no script.
   state.script = std::make_unique<csScriptRunner>(object_reg, std::move(commands));
   csRef<iInputGate> gate(csQueryRegistry<iInputGate>(object_reg));
+  csInputRecorder* recording = recorder.get();  // the gate owns it from here
   if (recorder) gate->Record(std::move(recorder));
   if (replayer) gate->Replay(std::move(replayer));
   int status = 0;
@@ -359,6 +395,8 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
     OnCommandLineHelp();
     std::fputs(csFormatHelp(AppHelp()).c_str(), stdout);
     std::fflush(stdout);
+  } else if (!CheckRecordOrigin(object_reg, state.options, recorded, recording)) {
+    status = 1;
   } else if (!Application()) {
     status = 2;
   } else if (int failed = state.script ? state.script->Failures() : 0) {

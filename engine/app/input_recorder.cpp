@@ -7,16 +7,28 @@ csInputRecorder::~csInputRecorder() {
   if (file) std::fclose(file);
 }
 
-bool csInputRecorder::Open(const std::string& p, unsigned seed, int width, int height,
-                           std::string& error) {
+bool csInputRecorder::Open(const std::string& p, unsigned s, int w, int h, std::string& error) {
   path = p;
+  seed = s;
+  width = w;
+  height = h;
   file = std::fopen(path.c_str(), "wb");
   if (!file) {
     error = "cannot write record '" + path + "': " + std::strerror(errno);
     return false;
   }
-  Write(csFormatRecordHeader(seed, width, height));
   return true;
+}
+
+void csInputRecorder::SetOrigin(const std::string& data, const std::string& programVersion) {
+  dataSet = data;
+  version = programVersion;
+}
+
+void csInputRecorder::WriteHeaderOnce() {
+  if (headerWritten) return;
+  headerWritten = true;
+  Write(csFormatRecordHeader(seed, width, height, dataSet, version));
 }
 
 void csInputRecorder::Write(const std::string& line) {
@@ -25,12 +37,16 @@ void csInputRecorder::Write(const std::string& line) {
 
 void csInputRecorder::Step(unsigned long frame, csTicks ms) {
   if (stepWritten && ms == lastStep) return;
+  WriteHeaderOnce();
   stepWritten = true;
   lastStep = ms;
   Write(csFormatRecordStep(frame, ms));
 }
 
-void csInputRecorder::Event(const csRecordedEvent& ev) { Write(csFormatRecordEvent(ev)); }
+void csInputRecorder::Event(const csRecordedEvent& ev) {
+  WriteHeaderOnce();
+  Write(csFormatRecordEvent(ev));
+}
 
 bool csInputRecorder::Flush(std::string& error) {
   if (file && std::fflush(file) != 0) failed = true;

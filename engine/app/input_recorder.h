@@ -10,8 +10,11 @@
 class csInputRecorder {
  public:
   ~csInputRecorder();
-  // Creates the file and writes its header. False with `error` set.
+  // Creates the file. False with `error` set. The header is written with
+  // the first frame, once the data set is known (SetOrigin).
   bool Open(const std::string& path, unsigned seed, int width, int height, std::string& error);
+  // The data set's fingerprint and the program's version, for the header.
+  void SetOrigin(const std::string& dataSet, const std::string& version);
   // The frame's elapsed time; written only when it differs from the last.
   void Step(unsigned long frame, csTicks ms);
   void Event(const csRecordedEvent& ev);
@@ -25,6 +28,7 @@ class csInputRecorder {
 
  private:
   void Write(const std::string& line);
+  void WriteHeaderOnce();
 
   std::FILE* file = nullptr;
   std::string path;
@@ -32,4 +36,8 @@ class csInputRecorder {
   csTicks lastStep = 0;
   bool failed = false;
   bool failureTold = false;
+  bool headerWritten = false;
+  unsigned seed = 1;
+  int width = 0, height = 0;
+  std::string dataSet, version;
 };

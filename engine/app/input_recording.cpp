@@ -29,7 +29,8 @@ class RecordReader {
       why = "nothing may follow the end";
       return false;
     }
-    if (w[0] == "seed" || w[0] == "mode") return Header(w, why);
+    if (w[0] == "seed" || w[0] == "mode" || w[0] == "data" || w[0] == "version")
+      return Header(w, why);
     return Frame(w, why);
   }
 
@@ -73,6 +74,14 @@ class RecordReader {
     if (!out.steps.empty()) {
       why = "'" + w[0] + "' belongs before the first frame";
       return false;
+    }
+    if (w[0] == "data" || w[0] == "version") {
+      if (w.size() != 2) {
+        why = "usage: " + w[0] + " <one word>";
+        return false;
+      }
+      (w[0] == "data" ? out.dataSet : out.version) = w[1];
+      return true;
     }
     if (w[0] == "seed") {
       if (w.size() != 2 || !ParseNumber(w[1], out.seed)) {
@@ -219,10 +228,14 @@ bool csParseRecording(const std::string& text, csInputRecording& out, std::strin
   return true;
 }
 
-std::string csFormatRecordHeader(unsigned seed, int width, int height) {
-  return std::string(kRecordMagic) + " " + std::to_string(kRecordVersion) + "\nseed " +
-         std::to_string(seed) + "\nmode " + std::to_string(width) + " " + std::to_string(height) +
-         "\n";
+std::string csFormatRecordHeader(unsigned seed, int width, int height, const std::string& dataSet,
+                                 const std::string& version) {
+  std::string out = std::string(kRecordMagic) + " " + std::to_string(kRecordVersion) + "\nseed " +
+                    std::to_string(seed) + "\nmode " + std::to_string(width) + " " +
+                    std::to_string(height) + "\n";
+  if (!dataSet.empty()) out += "data " + dataSet + "\n";
+  if (!version.empty()) out += "version " + version + "\n";
+  return out;
 }
 
 std::string csFormatRecordStep(unsigned long frame, csTicks ms) {

@@ -5,6 +5,8 @@
 //   kelvox-record 1            the format and its version, always first
 //   seed <n>                   the C library's random seed of the run
 //   mode <width> <height>      the canvas the pointer's pixels belong to
+//   data <fingerprint>         the data set the game ran on (optional)
+//   version <version>          the program that recorded it (optional)
 //   <frame> step <ms>          the frame and every later one advance <ms>
 //   <frame> key down|up <key>  a key press or release (names as in scripts)
 //   <frame> press|release <x> <y>   the left mouse button
@@ -44,6 +46,8 @@ struct csRecordedStep {
 struct csInputRecording {
   unsigned seed = 1;
   int width = 0, height = 0;
+  // What the game was recorded on; empty in older records.
+  std::string dataSet, version;
   std::vector<csRecordedStep> steps;
   std::vector<csRecordedEvent> events;
   unsigned long end = 0;
@@ -58,7 +62,8 @@ struct csInputRecording {
 bool csParseRecording(const std::string& text, csInputRecording& out, std::string& error);
 
 // The lines of a record, one at a time, as the run writes them.
-std::string csFormatRecordHeader(unsigned seed, int width, int height);
+std::string csFormatRecordHeader(unsigned seed, int width, int height,
+                                 const std::string& dataSet = "", const std::string& version = "");
 std::string csFormatRecordStep(unsigned long frame, csTicks ms);
 std::string csFormatRecordEvent(const csRecordedEvent& ev);
 std::string csFormatRecordEnd(unsigned long frame);

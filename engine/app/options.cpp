@@ -92,6 +92,11 @@ bool ApplyReplay(const std::string& value, csFrameworkOptions& out, std::string&
   return true;
 }
 
+bool ApplyReplayStrict(const std::string&, csFrameworkOptions& out, std::string&) {
+  out.replayStrict = true;
+  return true;
+}
+
 bool ApplyDumpAtEnd(const std::string& value, csFrameworkOptions& out, std::string& error) {
   if (!NeedsFile("--dump-at-end", value, error)) return false;
   out.dumpAtEndPath = value;
@@ -187,6 +192,11 @@ constexpr csOptionRow kOptions[] = {
      "The replay uses the recorded window size and ends where the recorded game ended. Only "
      "closing the window interrupts it.",
      ApplyReplay},
+    {"--replay-strict", nullptr,
+     "with --replay: refuse a record made on other data or another version",
+     "A record names the data set and the version it was made with; by default a replay on "
+     "others goes ahead with a warning.",
+     ApplyReplayStrict},
     {"--dump-at-end", "FILE", "write the world's state to FILE (JSON) when the run ends",
      "With --replay, compare it with the dump written at the end of the recording.",
      ApplyDumpAtEnd},
@@ -251,6 +261,10 @@ bool csParseFrameworkOptions(int argc, const char* const* argv, csFrameworkOptio
   }
   if (!out.recordPath.empty() && !out.replayPath.empty()) {
     error = "--record and --replay cannot be used together";
+    return false;
+  }
+  if (out.replayStrict && out.replayPath.empty()) {
+    error = "--replay-strict needs --replay";
     return false;
   }
   if (out.smoothEdges && out.sharpEdges) {

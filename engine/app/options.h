@@ -21,6 +21,7 @@ struct csFrameworkOptions {
   std::string scriptPath;
   std::string recordPath;     // --record
   std::string replayPath;     // --replay
+  bool replayStrict = false;  // --replay-strict
   std::string dumpAtEndPath;  // --dump-at-end
   float musicVolume = 1.0f;   // 0 to 1; the sound renderer reads it from the command line
   float sfxVolume = 1.0f;

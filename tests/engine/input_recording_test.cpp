@@ -165,3 +165,19 @@ TEST(CutRecordTest, AWholeRecordIsNotCut) {
   EXPECT_FALSE(rec.cut);
   EXPECT_EQ(rec.end, 9u);
 }
+
+TEST(InputRecordingTest, TheHeaderNamesTheDataSetAndVersionWhenGiven) {
+  csInputRecording rec;
+  std::string error;
+  std::string made = csFormatRecordHeader(3, 640, 480, "0123456789abcdef", "0.2") +
+                     csFormatRecordStep(1, 16) + csFormatRecordEnd(2);
+  ASSERT_TRUE(csParseRecording(made, rec, error)) << error;
+  EXPECT_EQ(rec.dataSet, "0123456789abcdef");
+  EXPECT_EQ(rec.version, "0.2");
+  // An older record without them still reads, naming nothing.
+  ASSERT_TRUE(csParseRecording(HEAD "2 end\n", rec, error)) << error;
+  EXPECT_EQ(rec.dataSet, "");
+  EXPECT_EQ(rec.version, "");
+  EXPECT_FALSE(csParseRecording(HEAD "data\n2 end\n", rec, error));
+  EXPECT_EQ(error, "line 5: 'data' belongs before the first frame");
+}

@@ -152,6 +152,17 @@ TEST(OptionsTest, ARunRecordsOrReplaysNotBoth) {
   EXPECT_EQ(error, "--record and --replay cannot be used together");
 }
 
+TEST(OptionsTest, AStrictReplayNeedsAReplay) {
+  const char* argv[] = {"kelvox", "--replay-strict"};
+  csFrameworkOptions opts;
+  std::string error;
+  EXPECT_FALSE(csParseFrameworkOptions(2, argv, opts, error));
+  EXPECT_EQ(error, "--replay-strict needs --replay");
+  const char* both[] = {"kelvox", "--replay-strict", "--replay=a.rec"};
+  EXPECT_TRUE(csParseFrameworkOptions(3, both, opts, error)) << error;
+  EXPECT_TRUE(opts.replayStrict);
+}
+
 TEST(OptionsTest, EdgesAreSmoothedOrLeftJaggedNotBoth) {
   const char* argv[] = {"kelvox", "--smooth-edges", "--no-smooth-edges"};
   csFrameworkOptions opts;
