@@ -14,6 +14,10 @@
 
 namespace {
 
+// All the textures of one particle file together: far beyond what an effect
+// needs (the game's are 64x64), and a bound on the memory a file can take.
+constexpr size_t kMaxParticlePixels = 4u << 20;
+
 // The stand-in for a texture that cannot be read: a soft white disc.
 constexpr int kDiscSide = 32;
 constexpr int kChannels = 4;
@@ -86,12 +90,26 @@ class TextureSet {
                "%s: texture '%s': %s; its particles are plain discs", user.c_str(), path.c_str(),
                images->GetLastError());
     }
+    if (image && !SpendPixels(*image)) {
+      csReport(reg, CS_REPORTER_SEVERITY_WARNING, kParticleMsgId,
+               "%s: texture '%s' is left out: the file's textures would pass %zu million "
+               "pixels; its particles are plain discs",
+               user.c_str(), path.c_str(), kMaxParticlePixels >> 20);
+      image = nullptr;
+    }
     if (!image) image = Disc();
     loaded[path] = image;
     return image;
   }
 
  private:
+  bool SpendPixels(const iImage& image) {
+    size_t pixels = static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight());
+    if (pixels > pixelsLeft) return false;
+    pixelsLeft -= pixels;
+    return true;
+  }
+
   csRef<iImage> Disc() {
     if (!disc) disc.AttachNew(csPtr<iImage>(new csDiscImage));
     return disc;
@@ -102,6 +120,7 @@ class TextureSet {
   csRef<iImageIO> images;
   csRef<iImage> disc;
   std::map<std::string, csRef<iImage>> loaded;
+  size_t pixelsLeft = kMaxParticlePixels;
 };
 
 }  // namespace

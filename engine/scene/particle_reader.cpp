@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
+#include <string>
+#include <unordered_set>
 
 #include "engine/api/map_values.h"
 #include "engine/api/reporter.h"
@@ -98,6 +100,7 @@ class ParticleRead {
     if (std::strcmp(root.name(), "particles") != 0)
       return Say(CS_REPORTER_SEVERITY_ERROR, LineOf(root),
                  "not a particle file: the root element is <%s>, not <particles>", root.name());
+    std::unordered_set<std::string> names;
     for (pugi::xml_node child : root.children()) {
       if (child.type() != pugi::node_element) continue;
       if (std::strcmp(child.name(), "system") != 0) {
@@ -106,8 +109,9 @@ class ParticleRead {
       }
       csParticleDef def;
       if (!System(child, def)) continue;
-      auto same = [&def](const csParticleDef& d) { return d.name == def.name; };
-      if (std::any_of(defs.begin(), defs.end(), same)) {
+      // A set, not a search of what came before: a file of many systems
+      // reads in time linear in its size.
+      if (!names.insert(def.name).second) {
         Warn(child, "a second system '%s' is ignored", def.name.c_str());
         continue;
       }

@@ -56,6 +56,40 @@ TEST(ParticleFileTest, MissingTextureIsAWarningAndTheSystemStillLoads) {
   EXPECT_EQ(env.Warnings({"/test/fx:2", "/test/none.png"}), 1);
 }
 
+TEST(ParticleFileTest, TexturesPastTheFilesPixelBudgetBecomeDiscs) {
+  ParticleEnv env;
+  // Two textures of 1600 x 1600: each fits the file's four million pixels,
+  // both together do not.
+  std::vector<uint8_t> rgba(1600 * 1600 * 4, 200);
+  csRef<iImageIO> io(csQueryRegistry<iImageIO>(env.reg));
+  ASSERT_TRUE(io->SavePNG((env.data.Dir() + "/a.png").c_str(), rgba.data(), 1600, 1600));
+  ASSERT_TRUE(io->SavePNG((env.data.Dir() + "/b.png").c_str(), rgba.data(), 1600, 1600));
+  env.Write("big",
+            "<particles>\n"
+            "  <system name=\"a\" texture=\"a.png\"><emitter burst=\"1\"/></system>\n"
+            "  <system name=\"b\" texture=\"b.png\"><emitter burst=\"1\"/></system>\n"
+            "</particles>\n");
+  csRef<iParticleFile> file = env.Load("/test/big");
+  ASSERT_TRUE(file.IsValid());
+  EXPECT_EQ(file->GetFactoryCount(), 2u) << "both systems load";
+  EXPECT_EQ(env.Warnings({"/test/b.png", "would pass 4 million pixels"}), 1);
+  EXPECT_EQ(env.Warnings({"/test/a.png"}), 0);
+}
+
+TEST(ParticleFileTest, ManySystemsReadOnceEachWithDuplicatesIgnored) {
+  ParticleEnv env;
+  std::string text = "<particles>\n";
+  constexpr int kSystems = 20000;
+  for (int i = 0; i < kSystems; ++i)
+    text += "<system name=\"s" + std::to_string(i % (kSystems / 2)) +
+            "\"><emitter burst=\"1\"/></system>\n";
+  text += "</particles>\n";
+  env.Write("many", text);
+  csRef<iParticleFile> file = env.Load("/test/many");
+  ASSERT_TRUE(file.IsValid());
+  EXPECT_EQ(file->GetFactoryCount(), static_cast<size_t>(kSystems / 2)) << "second copies ignored";
+}
+
 // A file the loader refuses, and what the report must say.
 struct BadFile {
   const char* label;
