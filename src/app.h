@@ -49,6 +49,8 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   // The fight's HUD follows the new character (its hits) and forgets the
   // last game's end.
   void ConnectHud();
+  // Whether the character stands in a sector of the level just built.
+  bool CharacterInWorld();
 
   csRef<iGraphics3D> graphics3D;
   csRef<iGraphics2D> graphics2D;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "entity/api/pc/linmove.h"
 #include "entity/api/pc/properties.h"
 #include "src/app.h"
 #include "src/bplayer.h"
@@ -82,6 +83,13 @@ void MainApp::PreProcessFrame() {
       CreateBad();
       CreateMusic();
       ConnectHud();
+      // A level whose map could not be read leaves the character nowhere:
+      // back to the menu rather than a black screen (the loader has said
+      // which file it could not read).
+      if (!CharacterInWorld()) {
+        ReportError("The level could not be built; back to the menu");
+        WriteStatus(STATUS_MENU);
+      }
     }
   }
 
@@ -106,4 +114,9 @@ void MainApp::ConnectHud() {
   auto* behaviour =
       playerEntity ? dynamic_cast<BehaviourPlayer*>(playerEntity->GetBehaviour()) : nullptr;
   if (behaviour) behaviour->SetHitListener(hud);
+}
+
+bool MainApp::CharacterInWorld() {
+  csRef<iPcLinearMovement> move(celQueryPropertyClassEntity<iPcLinearMovement>(playerEntity));
+  return move && move->GetSector();
 }

@@ -215,3 +215,25 @@ TEST(StateMachineTest, AMissingLevelMapIsReportedOnce) {
 }
 
 }  // namespace
+
+TEST(StateMachineTest, ALevelWhoseMapIsMissingGoesBackToTheMenuNamingTheFile) {
+  DataCopy data;
+  ASSERT_FALSE(data.dir.empty());
+  std::filesystem::remove(data.dir + "/level/world");
+  bool backInMenu = false;
+  GameRunResult run = RunGame(
+      [&](MainAppTestAccess& app, unsigned long frame) {
+        if (frame == 2) app.Send("menu", "enter_game");
+        if (frame == 10) {
+          backInMenu = app.LevelEntity() && std::string(app.LevelEntity()->GetName()) == "menu" &&
+                       app.Status() == STATUS_MENU;
+          return false;
+        }
+        return true;
+      },
+      {"--data-dir=" + data.dir});
+  EXPECT_TRUE(backInMenu) << run.output;
+  EXPECT_NE(run.output.find("/this/level/world"), std::string::npos) << "names the file";
+  EXPECT_EQ(CountOf(run.output, "The level could not be built; back to the menu"), 1) << run.output;
+  EXPECT_EQ(CountOf(run.output, "\nchange from level to menu\n"), 1);
+}
