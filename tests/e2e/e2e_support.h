@@ -15,13 +15,9 @@ struct ProgramRun {
   std::string output;
 };
 
-// Runs the program with `args` (a shell-quoted string) and captures its
-// standard output and exit status.
-// `env` is put before the program, as in "env -u DISPLAY".
-inline ProgramRun RunProgram(const std::string& args, const std::string& env = "") {
+// Runs a shell command line and captures what it prints and its status.
+inline ProgramRun RunShell(const std::string& command) {
   ProgramRun run;
-  std::string command = env + " ALSOFT_DRIVERS=null " + KELVOX_BINARY +
-                        " --data-dir=" KELVOX_DATA_DIR " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buf[4096];
@@ -30,6 +26,18 @@ inline ProgramRun RunProgram(const std::string& args, const std::string& env = "
   int status = pclose(pipe);
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// The program with the test data set and its arguments, as a command line.
+inline std::string ProgramCommand(const std::string& args) {
+  return std::string(KELVOX_BINARY) + " --data-dir=" KELVOX_DATA_DIR " " + args;
+}
+
+// Runs the program with `args` (a shell-quoted string) and captures its
+// standard output and exit status.
+// `env` is put before the program, as in "env -u DISPLAY".
+inline ProgramRun RunProgram(const std::string& args, const std::string& env = "") {
+  return RunShell(env + " ALSOFT_DRIVERS=null " + ProgramCommand(args) + " 2>&1");
 }
 
 struct Image {

@@ -3,7 +3,6 @@
 // request opens no sound output at all.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "e2e_support.h"
@@ -13,16 +12,7 @@ namespace {
 // Runs the program as a player would start it, with the sound libraries
 // free to look for a device (no ALSOFT_DRIVERS), and returns all it printed.
 std::string RunAsAPlayer(const std::string& args) {
-  std::string command = std::string("env -u ALSOFT_DRIVERS ") + KELVOX_BINARY +
-                        " --data-dir=" KELVOX_DATA_DIR " " + args + " 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) output.append(buf, n);
-    pclose(pipe);
-  }
-  return output;
+  return RunShell("env -u ALSOFT_DRIVERS " + ProgramCommand(args) + " 2>&1").output;
 }
 
 struct StartCase {

@@ -4,7 +4,6 @@
 // record cut at its last frame that still replays, saying so.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,18 +24,10 @@ std::string ReadAll(const std::string& path) {
 // Starts the game in the background, lets it play for a moment, sends it
 // `signal` and returns what the shell saw: its output and "status N".
 std::string PlayAndSignal(const std::string& args, const char* signal) {
-  std::string game = std::string("ALSOFT_DRIVERS=null ") + KELVOX_BINARY +
-                     " --data-dir=" KELVOX_DATA_DIR " " + args;
-  std::string command = "sh -c '" + game + " & pid=$!; sleep 1.5; kill -" + signal +
-                        " $pid; wait $pid; echo status $?' 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) output.append(buf, n);
-    pclose(pipe);
-  }
-  return output;
+  const std::string game = "ALSOFT_DRIVERS=null " + ProgramCommand(args);
+  return RunShell("sh -c '" + game + " & pid=$!; sleep 1.5; kill -" + signal +
+                  " $pid; wait $pid; echo status $?' 2>&1")
+      .output;
 }
 
 class QuitSignalE2ETest : public ::testing::TestWithParam<const char*> {};
