@@ -1,10 +1,5 @@
-#include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/api/app_help.h"
@@ -16,25 +11,15 @@
 #include "engine/api/graphics.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
-#include "engine/api/vfs.h"
-#include "engine/app/data_fingerprint.h"
 #include "engine/app/framework_state.h"
 #include "engine/app/input_gate.h"
 #include "engine/app/quit_signals.h"
 #include "engine/app/run_files.h"
+#include "engine/app/run_inputs.h"
 
 csPtr<iStateDumpRegistry> csCreateStateDumpRegistry();
 
 namespace {
-
-// A script is a few lines a frame; anything near this is not one.
-constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
-// An hour of play at 60 frames a second is a few megabytes.
-constexpr std::uintmax_t kMaxRecordBytes = 256u << 20;
-// Input files are read this much at a time.
-constexpr size_t kReadPiece = 64u << 10;
-// The C library's own first seed: a recorded run draws what any run draws.
-constexpr unsigned kRecordSeed = 1;
 
 std::string& AppName() {
   static std::string name = "application";
@@ -51,135 +36,12 @@ std::function<void(unsigned long)>& FrameHook() {
   return hook;
 }
 
-// Reads a file the player names (a script or a record) whole; `what` names
-// it in messages.
-bool ReadInputFile(const std::string& path, const char* what, std::uintmax_t maxBytes,
-                   std::string& text, std::string& error) {
-  const std::string cannot = std::string("cannot read ") + what + " '" + path + "': ";
-  // A folder opens as a stream that reads nothing: it would pass as an
-  // empty file.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = cannot + "it is a folder, not a file";
-    return false;
-  }
-  std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > maxBytes) {
-    error = cannot + "it is larger than " + std::to_string(maxBytes >> 20) + " MB";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = cannot + std::strerror(errno);
-    return false;
-  }
-  // Read in pieces with the limit checked as it grows: a pipe, a device or
-  // a FIFO has no size to check first, and may never end.
-  text.clear();
-  char piece[kReadPiece];
-  while (in.read(piece, sizeof(piece)) || in.gcount() > 0) {
-    text.append(piece, static_cast<size_t>(in.gcount()));
-    if (text.size() > maxBytes) {
-      text.clear();
-      error = cannot + "it is larger than " + std::to_string(maxBytes >> 20) + " MB";
-      return false;
-    }
-  }
-  if (in.bad()) {
-    error = cannot + "a read error";
-    return false;
-  }
-  return true;
-}
-
-bool ReadScript(const std::string& path, std::vector<csScriptCommand>& commands,
-                std::string& error) {
-  std::string text;
-  if (!ReadInputFile(path, "script", kMaxScriptBytes, text, error)) return false;
-  if (!csParseScript(text, commands, error)) {
-    error = "script '" + path + "', " + error;
-    return false;
-  }
-  return true;
-}
-
-bool ReadRecording(const std::string& path, csInputRecording& recording, std::string& error) {
-  std::string text;
-  if (!ReadInputFile(path, "record", kMaxRecordBytes, text, error)) return false;
-  if (!csParseRecording(text, recording, error)) {
-    error = "record '" + path + "', " + error;
-    return false;
-  }
-  return true;
-}
-
 // An argv for everyone downstream, pointing into `args`.
 std::vector<char*> ArgvOf(std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   return argv;
-}
-
-// Reads the record a replay plays, or creates the one a recording writes,
-// before anything opens. A replay takes the recorded canvas size, whatever
-// --mode says: the pointer's pixels belong to it, and the renderer reads
-// its size from the command line.
-// What a replayed record says it was made on.
-struct RecordOrigin {
-  std::string dataSet, version;
-};
-
-bool SetUpRecord(std::vector<std::string>& args, csFrameworkOptions& options,
-                 std::unique_ptr<csInputReplayer>& replayer,
-                 std::unique_ptr<csInputRecorder>& recorder, RecordOrigin& recorded,
-                 std::string& error) {
-  if (!options.replayPath.empty()) {
-    csInputRecording recording;
-    if (!ReadRecording(options.replayPath, recording, error)) return false;
-    recorded = {recording.dataSet, recording.version};
-    options.width = recording.width;
-    options.height = recording.height;
-    std::erase_if(args, [](const std::string& a) { return a.rfind("--mode=", 0) == 0; });
-    args.push_back("--mode=" + std::to_string(recording.width) + "x" +
-                   std::to_string(recording.height));
-    std::srand(recording.seed);
-    if (recording.cut)
-      csApplicationFramework::ReportWarning("record cut at frame %lu: replaying up to it",
-                                            recording.end);
-    replayer = std::make_unique<csInputReplayer>(std::move(recording));
-  }
-  if (!options.recordPath.empty()) {
-    recorder = std::make_unique<csInputRecorder>();
-    if (!recorder->Open(options.recordPath, kRecordSeed, options.width, options.height, error))
-      return false;
-    std::srand(kRecordSeed);
-  }
-  return true;
-}
-
-// Once the data set is mounted: a record being made notes what it is made
-// on, and a record being replayed on anything else says so once, before
-// the first frame (or, with --replay-strict, refuses to play).
-bool CheckRecordOrigin(iObjectRegistry* reg, const csFrameworkOptions& options,
-                       const RecordOrigin& recorded, csInputRecorder* recording) {
-  if (!recording && options.replayPath.empty()) return true;
-  csRef<iVFS> vfs(csQueryRegistry<iVFS>(reg));
-  const RecordOrigin here{csDataFingerprint(vfs ? vfs->GetRealPath("/this") : ""),
-                          AppHelp().version};
-  if (recording) recording->SetOrigin(here.dataSet, here.version);
-  if (options.replayPath.empty() || recorded.dataSet.empty()) return true;  // an older record
-  if (recorded.dataSet == here.dataSet && recorded.version == here.version) return true;
-  const std::string what = "the record '" + options.replayPath + "' was made with data " +
-                           recorded.dataSet + " and version " + recorded.version +
-                           ", this is data " + here.dataSet + " and version " + here.version;
-  if (options.replayStrict) {
-    csApplicationFramework::ReportError("%s; --replay-strict refuses to play it", what.c_str());
-    return false;
-  }
-  csApplicationFramework::ReportWarning("%s: the replay may not follow the recorded game",
-                                        what.c_str());
-  return true;
 }
 
 }  // namespace
@@ -358,7 +220,7 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   }
   std::vector<csScriptCommand> commands;
   bool scripted = !state.options.help && !state.options.scriptPath.empty();
-  if (scripted && !ReadScript(state.options.scriptPath, commands, error)) {
+  if (scripted && !csReadScript(state.options.scriptPath, commands, error)) {
     ReportError("%s", error.c_str());
     return 1;
   }
@@ -370,9 +232,9 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
 
   std::unique_ptr<csInputReplayer> replayer;
   std::unique_ptr<csInputRecorder> recorder;
-  RecordOrigin recorded;
+  csRecordOrigin recorded;
   if (!state.options.help &&
-      !SetUpRecord(args, state.options, replayer, recorder, recorded, error)) {
+      !csSetUpRecord(args, state.options, replayer, recorder, recorded, error)) {
     ReportError("%s", error.c_str());
     return 1;
   }
@@ -395,7 +257,8 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
     OnCommandLineHelp();
     std::fputs(csFormatHelp(AppHelp()).c_str(), stdout);
     std::fflush(stdout);
-  } else if (!CheckRecordOrigin(object_reg, state.options, recorded, recording)) {
+  } else if (!csCheckRecordOrigin(object_reg, state.options, recorded, AppHelp().version,
+                                  recording)) {
     status = 1;
   } else if (!Application()) {
     status = 2;
