@@ -51,6 +51,11 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   void ConnectHud();
   // Whether the character stands in a sector of the level just built.
   bool CharacterInWorld();
+  // Stops or restarts game time, and tells the HUD.
+  void SetPaused(bool on);
+  // Pauses and resumes on P (Return resumes too); true when the key is the
+  // pause's own, or a key held back from the character while paused.
+  bool PauseKey(iEvent& event);
 
   csRef<iGraphics3D> graphics3D;
   csRef<iGraphics2D> graphics2D;
@@ -70,6 +75,7 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   csRef<iSndSysWrapper> musicWrapper;
   int32_t status = 0;
   bool padInUse = false;
+  bool paused = false;
   // A world could not be built again during the run: the run failed.
   bool worldLost = false;
   // The level's sound effects, loaded with the first level.

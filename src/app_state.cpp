@@ -45,6 +45,7 @@ void MainApp::PreProcessFrame() {
       long score =
           properties ? properties->GetPropertyLong(properties->GetPropertyIndex("score")) : 0;
       std::printf("\nchange from level to menu\n");
+      SetPaused(false);
       std::printf("\nscore= %d\n", static_cast<int>(score));
       // The last hit ended the game: the menu says so, with the score.
       if (hud && playerEntity && ReadLong(playerEntity, "lives") < 0) hud->ShowGameOver(score);
@@ -99,6 +100,7 @@ void MainApp::PreProcessFrame() {
 }
 
 bool MainApp::OnKeyboard(iEvent& event) {
+  if (PauseKey(event)) return true;
   if (csKeyEventHelper::GetEventType(&event) != csKeyEventTypeDown) return false;
   if (csKeyEventHelper::GetCookedCode(&event) != kEscapeKey) return false;
   if (status == STATUS_LEVEL)

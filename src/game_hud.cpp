@@ -226,6 +226,20 @@ void GameHud::Draw() {
   float since = SecondsSinceHit();
   if (since < kFlashSeconds) painter.HitFlash(hitBearing, 1.0f - since / kFlashSeconds);
   if (since < kLivesSeconds) painter.LivesChanged(kLivesX, kLivesY, since);
+  if (paused) DrawPaused();
+}
+
+void GameHud::DrawPaused() {
+  canvas->DrawBox(0, 0, canvas->GetWidth(), canvas->GetHeight(), canvas->FindRGB(0, 0, 0, 120));
+  if (!bannerFont) return;
+  const char* text = "PAUSED";
+  int w = 0, h = 0;
+  bannerFont->GetDimensions(text, w, h);
+  // Above the character, who stands in the middle.
+  int x = canvas->GetWidth() / 2 - w / 2, y = canvas->GetHeight() * 3 / 10 - h / 2;
+  canvas->DrawBox(x - kBannerPad, y - kBannerPad / 2, w + 2 * kBannerPad, h + kBannerPad,
+                  canvas->FindRGB(0, 0, 0, 150));
+  canvas->Write(bannerFont, x, y, canvas->FindRGB(255, 255, 255), -1, text);
 }
 
 void GameHud::DrawAimGuide() {
@@ -284,4 +298,5 @@ void GameHud::DumpState(nlohmann::json& root) {
                        {"bearing", hitBearing},
                        {"seconds_ago", SecondsSinceHit()}};
   if (gameOver) hud["game_over"] = {{"kills", gameOverScore}};
+  if (paused) hud["paused"] = true;
 }

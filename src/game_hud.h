@@ -31,6 +31,8 @@ class GameHud : public scfImplementation<GameHud, iCelTimerListener, iStateDumpe
   // next game starts.
   void ShowGameOver(long score);
   void ClearGameOver() { gameOver = false; }
+  // The level stands still: the picture dims and PAUSED shows.
+  void SetPaused(bool on) { paused = on; }
 
   void TickEveryFrame() override;
   void DumpState(nlohmann::json& root) override;
@@ -51,6 +53,7 @@ class GameHud : public scfImplementation<GameHud, iCelTimerListener, iStateDumpe
   void Draw();
   void DrawAimGuide();
   void DrawGameOver();
+  void DrawPaused();
   float SecondsSinceHit() const;
 
   iObjectRegistry* reg;
@@ -77,6 +80,7 @@ class GameHud : public scfImplementation<GameHud, iCelTimerListener, iStateDumpe
   ThreatKind hitBy = ThreatKind::Enemy;
   unsigned hitId = 0;
 
+  bool paused = false;
   bool gameOver = false;
   long gameOverScore = 0;
 };

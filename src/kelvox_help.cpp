@@ -20,9 +20,11 @@ constexpr csHelpEntry kControls[] = {
     {"S", "fire"},
     {"D", "jump"},
     {"A", "change the camera: behind, first person, far"},
+    {"P", "pause and go on (Return goes on too)"},
     {"Pad stick, d-pad", "walk, turn"},
     {"Pad A, B, Y", "fire, jump, change the camera"},
     {"Pad Start", "start a game (in the menu), back to the menu (in a level)"},
+    {"Pad Back", "pause and go on"},
 };
 
 }  // namespace

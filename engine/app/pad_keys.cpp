@@ -41,6 +41,8 @@ int PadKeys::KeyOf(int control) const {
       return 'a';  // camera
     case static_cast<int>(PadButton::Start):
       return startKey;
+    case static_cast<int>(PadButton::Back):
+      return 'p';  // pause
     case static_cast<int>(PadButton::DpadUp):
     case kStickUp:
       return CSKEY_UP;
@@ -54,7 +56,7 @@ int PadKeys::KeyOf(int control) const {
     case kStickRight:
       return CSKEY_RIGHT;
     default:
-      return 0;  // west and back do nothing
+      return 0;  // west does nothing
   }
 }
 

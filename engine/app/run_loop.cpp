@@ -14,8 +14,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A minimised or hidden window: the game goes on unseen at this pace
-// instead of drawing for nobody as fast as it can.
+// A minimised or hidden window (the game goes on unseen) or a paused game
+// repaints at this pace instead of as fast as it can.
 constexpr std::chrono::milliseconds kHiddenFrame(50);
 // Frames are paced to the display; this when its rate is unknown (no
 // window, or a driver that does not say).
@@ -117,6 +117,7 @@ void csApplicationFramework::Run() {
   iGraphics2D* canvas = g3d ? g3d->GetDriver2D() : nullptr;
   csRef<iGLContext> gl(csFrameworkGLContext(object_reg));
   csRef<iInputGate> gate(csQueryRegistry<iInputGate>(object_reg));
+  csRef<iVirtualClock> clock(csQueryRegistry<iVirtualClock>(object_reg));
 
   csFrameOverlay overlay;
   runner.SetAfter2D([&overlay, canvas] { overlay.Draw(canvas); });
@@ -138,7 +139,10 @@ void csApplicationFramework::Run() {
     if (state.options.frames && frame >= state.options.frames) break;
     if (gate->ReplayOver()) break;
 
-    if (!shown)
+    // A minimised window, or a game standing still (paused, in real time),
+    // repaints at a walking pace instead of drawing the same picture at
+    // full speed.
+    if (!shown || (paced && clock && clock->IsPaused()))
       std::this_thread::sleep_for(kHiddenFrame);
     else if (paced)
       // Where vsync already waited for the display this sleeps no more.

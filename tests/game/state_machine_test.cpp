@@ -2,7 +2,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
+#include "engine/api/clock.h"
+#include "engine/api/dump.h"
+#include "entity/api/pc/linmove.h"
 #include "entity/api/pc/tooltip.h"
 #include "game_harness.h"
 #include "src/status.h"
@@ -236,4 +240,55 @@ TEST(StateMachineTest, ALevelWhoseMapIsMissingGoesBackToTheMenuNamingTheFile) {
   EXPECT_NE(run.output.find("/this/level/world"), std::string::npos) << "names the file";
   EXPECT_EQ(CountOf(run.output, "The level could not be built; back to the menu"), 1) << run.output;
   EXPECT_EQ(CountOf(run.output, "\nchange from level to menu\n"), 1);
+}
+
+TEST(StateMachineTest, PStopsGameTimeAndHoldsTheCharacterUntilPOrReturn) {
+  csTicks pausedAt = 0, stillAt = 0;
+  csVector3 before, during;
+  bool dimmed = false, runningAgain = false, unpausedInMenu = false;
+  csTicks resumedAt = 0;
+  RunGame([&](MainAppTestAccess& app, unsigned long frame) {
+    csRef<iVirtualClock> clock(csQueryRegistry<iVirtualClock>(app.Registry()));
+    auto where = [&] {
+      csRef<iPcLinearMovement> move(
+          celQueryPropertyClassEntity<iPcLinearMovement>(app.PlayerEntity()));
+      return move ? move->GetPosition() : csVector3();
+    };
+    if (frame == 2) app.Send("menu", "enter_game");
+    if (frame == 30) app.Key('p', true);
+    if (frame == 31) {
+      app.Key('p', false);
+      pausedAt = clock->GetCurrentTicks();
+      before = where();
+      app.Key(CSKEY_UP, true);  // held back while paused
+    }
+    if (frame == 60) {
+      stillAt = clock->GetCurrentTicks();
+      during = where();
+      csRef<iStateDumpRegistry> dumps(csQueryRegistry<iStateDumpRegistry>(app.Registry()));
+      nlohmann::json root;
+      dumps->DumpAll(root);
+      dimmed = root["hud"].value("paused", false);
+      app.Key(CSKEY_UP, false);
+      app.Key(CSKEY_ENTER, true);
+    }
+    if (frame == 61) app.Key(CSKEY_ENTER, false);
+    if (frame == 70) {
+      resumedAt = clock->GetCurrentTicks();
+      runningAgain = !clock->IsPaused();
+      app.Key('p', true);  // paused again, then left for the menu
+    }
+    if (frame == 71) app.Key(kEscape, true);
+    if (frame == 80) {
+      unpausedInMenu = app.Status() == STATUS_MENU && !clock->IsPaused();
+      return false;
+    }
+    return true;
+  });
+  EXPECT_EQ(stillAt, pausedAt) << "no game time passes while paused";
+  EXPECT_NEAR((during - before).Norm(), 0, 1e-5f) << "the character stood still";
+  EXPECT_TRUE(dimmed) << "the HUD shows the pause";
+  EXPECT_TRUE(runningAgain);
+  EXPECT_GT(resumedAt, stillAt) << "Return went on";
+  EXPECT_TRUE(unpausedInMenu) << "Escape still leaves for the menu, and time runs there";
 }
