@@ -94,6 +94,10 @@ void MainApp::PreProcessFrame() {
     }
   }
 
+  // The window taking the focus back (--pause-on-focus-loss) restarts the
+  // clock; a game the player paused stays paused.
+  if (paused) SetPaused(true);
+
   // Lives rule: below zero lives the game goes back to the menu next frame.
   if (playerEntity && ReadLong(playerEntity, "lives") < 0) WriteStatus(STATUS_MENU);
   std::fflush(stdout);
