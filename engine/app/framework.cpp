@@ -11,6 +11,7 @@
 #include "engine/api/graphics.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
+#include "engine/app/crash_note.h"
 #include "engine/app/framework_state.h"
 #include "engine/app/input_gate.h"
 #include "engine/app/quit_signals.h"
@@ -243,6 +244,7 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   argv = argvJoined.data();
 
   kelvox::app::QuitSignals quitSignals;
+  kelvox::app::CrashNote crashNote(AppHelp().program, AppHelp().version, state.options.recordPath);
   object_reg = csInitializer::CreateEnvironment(argc, argv);
   // The runner also watches presented images when there is no script.
   state.script = std::make_unique<csScriptRunner>(object_reg, std::move(commands));

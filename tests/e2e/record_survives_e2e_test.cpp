@@ -69,4 +69,19 @@ TEST(CutRecordE2ETest, AGameKilledOutrightLeavesARecordThatReplaysToItsCut) {
       << replay.output;
 }
 
+TEST(CrashNoteE2ETest, ACrashNamesTheVersionAndTheRecordAndStillDiesOfIt) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string script = dir.Write("input.txt", kInput);
+  const std::string record = dir.File("game.rec");
+  std::string output = PlayAndSignal(
+      "--video=null --fixed-step=16 --script=" + script + " --record=" + record, "SEGV");
+  EXPECT_NE(output.find("kelvox "), std::string::npos) << output;
+  EXPECT_NE(output.find(" crashed; its record up to the last frame is in " + record),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("status 139"), std::string::npos) << "killed by the signal: " << output;
+  EXPECT_NE(ReadAll(record).find("90 key up up\n"), std::string::npos);
+}
+
 }  // namespace
