@@ -10,7 +10,9 @@ struct RenderSettings {
   // Characters cast round shadows on the ground.
   bool blobShadows = true;
   // The scene is drawn off screen and copied to the window through an
-  // edge-smoothing pass.
+  // edge-smoothing pass. The renderer plug-in turns it on when it opens on a
+  // graphics card (on a software rasteriser the pass more than doubles the
+  // frame) or when told to (--smooth-edges, --no-smooth-edges).
   bool smoothEdges = false;
   // A frame whose particles cover much of the screen draws them at half the
   // resolution (particle_layer.h).
@@ -20,7 +22,8 @@ struct RenderSettings {
   // Particles fade out near the eye and are kept from filling the view
   // (particle_near.h).
   bool nearParticleFade = true;
-  // Skeletal meshes are posed by the vertex shader, not on the CPU.
+  // Skeletal meshes are posed by the vertex shader, not skinned on the CPU:
+  // the CPU path is the fallback for models with too many bones.
   bool gpuSkinning = true;
 
   ParticleNearFade NearFade() const {

@@ -8,13 +8,6 @@
 
 namespace kr = kelvox::render;
 
-namespace {
-
-// The switches, for every renderer.
-kr::RenderSettings settings;
-
-}  // namespace
-
 void csSceneRenderer::Release() {
   target.Release();
   meshes.Release();
@@ -74,13 +67,3 @@ bool csSceneRenderer::Draw(iCamera* camera, const csRect& viewport, int surfaceW
   view.sector = nullptr;
   return ok;
 }
-
-void csSceneRenderer::SetBlobShadows(bool on) { settings.blobShadows = on; }
-void csSceneRenderer::SetSmoothEdges(bool on) { settings.smoothEdges = on; }
-bool csSceneRenderer::SmoothEdges() { return settings.smoothEdges; }
-void csSceneRenderer::SetParticleLayer(bool on) { settings.particleLayer = on; }
-void csSceneRenderer::SetDetailTextures(bool on) { settings.detailTextures = on; }
-void csSceneRenderer::SetNearParticleFade(bool on) { settings.nearParticleFade = on; }
-kr::ParticleNearFade csSceneRenderer::NearFade() { return settings.NearFade(); }
-void csSceneRenderer::SetGpuSkinning(bool on) { settings.gpuSkinning = on; }
-bool csSceneRenderer::GpuSkinning() { return settings.gpuSkinning; }

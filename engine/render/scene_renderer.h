@@ -21,7 +21,7 @@
 #include "engine/render/frustum.h"
 #include "engine/render/gpu_cache.h"
 #include "engine/render/particle_layer.h"
-#include "engine/render/particle_near.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/skin_cache.h"
 #include "engine/render/sky_renderer.h"
 #include "engine/render/surface_drawer.h"
@@ -43,33 +43,8 @@ class csSceneRenderer {
             csTicks now, csTextureCache& textures, bool windowDepthCleared, std::string& error);
   void Release();
 
-  // Whether skeletal meshes are posed by the vertex shader (the default) or
-  // skinned on the CPU, for every renderer: the CPU path is the fallback
-  // for models with too many bones, and benchmarks and tests compare the
-  // two.
-  static void SetGpuSkinning(bool on);
-  static bool GpuSkinning();
-  // Whether characters cast round shadows on the ground (the default);
-  // benchmarks weigh their cost.
-  static void SetBlobShadows(bool on);
-  // Whether jagged edges are smoothed: the scene is drawn off screen and
-  // copied to the window through an edge-smoothing pass. The renderer
-  // plug-in turns it on when it opens on a graphics card (on a software
-  // rasteriser the pass more than doubles the frame) or when told
-  // to (--smooth-edges, --no-smooth-edges).
-  static void SetSmoothEdges(bool on);
-  static bool SmoothEdges();
-  // Whether a frame whose particles cover much of the screen draws them at
-  // half the resolution (particle_layer.h; the default). Tests compare the
-  // two pictures.
-  static void SetParticleLayer(bool on);
-  // Whether the ground's detail texture is laid over it up close (the
-  // default); benchmarks weigh its cost.
-  static void SetDetailTextures(bool on);
-  // Whether particles fade out near the eye and are kept from filling the
-  // view (particle_near.h; the default); benchmarks and tests compare.
-  static void SetNearParticleFade(bool on);
-  static kelvox::render::ParticleNearFade NearFade();
+  // The switches this renderer draws with (render_settings.h).
+  kelvox::render::RenderSettings& Settings() { return settings; }
 
  private:
   using DrawItem = kelvox::render::DrawItem;
@@ -93,6 +68,7 @@ class csSceneRenderer {
   // How many pixels `worldBox` spans from its centre in this frame's view.
   float PixelRadius(const csBox3& worldBox) const;
 
+  kelvox::render::RenderSettings settings;
   kelvox::render::FrameView view;
   kelvox::render::FrameTarget target;
   kelvox::render::SurfaceDrawer surfaces;
