@@ -34,7 +34,8 @@
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
 #include "engine/api/view.h"
-#include "engine/render/scene_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/scene_drawer.h"
 #include "engine/scene/render_mesh.h"
 #include "entity/api/init.h"
 #include "entity/api/pc/actormove.h"
@@ -144,6 +145,10 @@ class CharacterWorld {
   }
 
   bool Drawable() const { return g3d.IsValid(); }
+  // The switches the renderer draws with (Drawable only).
+  kelvox::render::RenderSettings& Settings() {
+    return csRef<iSceneDrawer>(scfQueryInterface<iSceneDrawer>(g3d))->Settings();
+  }
 
   // The player and `others` characters walking in circles on the hills.
   bool Populate(int others) {
@@ -301,15 +306,17 @@ struct Cost {
 Cost emptyLevel, plainFight;
 
 // `others` characters (none at all below 0), the camera placed for
-// `viewOf` of them, edges smoothed or not. (The renderer chooses for itself
-// when it opens, so the choice is set after.)
-Cost MeasureDrawn(benchmark::State& state, int others, int viewOf, bool smoothEdges = false) {
+// `viewOf` of them, drawn with `look` (edges smoothed or not as it says:
+// the renderer chooses for itself when it opens, so the choice is set
+// after).
+Cost MeasureDrawn(benchmark::State& state, int others, int viewOf,
+                  const kelvox::render::RenderSettings& look = {}) {
   CharacterWorld world(true);
   if (!world.Drawable()) {
     state.SkipWithError("no off-screen OpenGL context");
     return {};
   }
-  csSceneRenderer::SetSmoothEdges(smoothEdges);
+  world.Settings() = look;
   if (others >= 0 && !world.Populate(others)) {
     state.SkipWithError("the characters could not be built");
     return {};
@@ -356,34 +363,35 @@ void BM_EmptyLevelDrawn(benchmark::State& state) {
 // The look without what was added to it since (shadows, the ground's
 // detail texture), which the others are weighed against.
 void BM_CharactersDrawnPlain(benchmark::State& state) {
-  csSceneRenderer::SetBlobShadows(false);
-  csSceneRenderer::SetDetailTextures(false);
-  plainFight = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
-  csSceneRenderer::SetBlobShadows(true);
-  csSceneRenderer::SetDetailTextures(true);
+  kelvox::render::RenderSettings plain;
+  plain.blobShadows = false;
+  plain.detailTextures = false;
+  plainFight = MeasureDrawn(state, kViewedCharacters, kViewedCharacters, plain);
   CompareWithEmptyLevel(state, plainFight);
 }
 
 void BM_CharactersDrawn(benchmark::State& state) {
   const int others = static_cast<int>(state.range(0));
   const bool gpu = state.range(1) != 0;
-  csSceneRenderer::SetGpuSkinning(gpu);
-  Cost cost = MeasureDrawn(state, others, others);
-  csSceneRenderer::SetGpuSkinning(true);
+  kelvox::render::RenderSettings look;
+  look.gpuSkinning = gpu;
+  Cost cost = MeasureDrawn(state, others, others, look);
   CompareWithEmptyLevel(state, cost);
 }
 
 // The same with the characters' shadows left out, to weigh them.
 void BM_CharactersDrawnNoShadows(benchmark::State& state) {
-  csSceneRenderer::SetBlobShadows(false);
-  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters);
-  csSceneRenderer::SetBlobShadows(true);
+  kelvox::render::RenderSettings look;
+  look.blobShadows = false;
+  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters, look);
   CompareWithEmptyLevel(state, cost);
 }
 
 // The same with smoothed edges, to weigh the pass.
 void BM_CharactersDrawnSmoothEdges(benchmark::State& state) {
-  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters, true);
+  kelvox::render::RenderSettings look;
+  look.smoothEdges = true;
+  Cost cost = MeasureDrawn(state, kViewedCharacters, kViewedCharacters, look);
   CompareWithEmptyLevel(state, cost);
 }
 

@@ -50,7 +50,8 @@
 #include "bench/bench_frame.h"
 #include "bench/bench_process.h"
 #include "engine/app/framework_state.h"
-#include "engine/render/scene_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/scene_drawer.h"
 #include "entity/api/pc/linmove.h"
 #include "entity/api/pc/mesh.h"
 #include "entity/api/pc/properties.h"
@@ -103,16 +104,21 @@ struct FrameSample {
 
 // The look a player gets, or the plain one (no shadows, no detail texture
 // on the ground, edges left jagged).
-void SetLook(bool plain, bool smoothEdges) {
-  csSceneRenderer::SetBlobShadows(!plain);
-  csSceneRenderer::SetDetailTextures(!plain);
-  csSceneRenderer::SetSmoothEdges(!plain && smoothEdges);
+void SetLook(kelvox::render::RenderSettings& settings, bool plain, bool smoothEdges) {
+  settings.blobShadows = !plain;
+  settings.detailTextures = !plain;
+  settings.smoothEdges = !plain && smoothEdges;
 }
 
 struct FrameworkRegistry : csApplicationFramework {
   static iObjectRegistry* Get() { return object_reg; }
 };
 iObjectRegistry* Registry() { return FrameworkRegistry::Get(); }
+// The switches the game's renderer draws with.
+kelvox::render::RenderSettings& RendererSettings() {
+  csRef<iGraphics3D> g3d = csQueryRegistry<iGraphics3D>(Registry());
+  return csRef<iSceneDrawer>(scfQueryInterface<iSceneDrawer>(g3d))->Settings();
+}
 
 csRef<iCelPlLayer> PhysicalLayer() { return csQueryRegistry<iCelPlLayer>(Registry()); }
 
@@ -233,6 +239,7 @@ void RunFight(int fd, FightKind kind) {
   MainApp app;
   std::vector<Enemy> enemies;
   bool fullSmoothing = false;
+  kelvox::render::RenderSettings* settings = nullptr;  // the renderer's, once it is open
   auto plainIn = [&](unsigned long frame) {
     return kind.changingLooks && (frame - first) / kLookSpan % 2 == 1;
   };
@@ -243,7 +250,8 @@ void RunFight(int fd, FightKind kind) {
     if (frame == kPopulate) {
       enemies = Populate();
       // What the renderer chose for itself when it opened.
-      fullSmoothing = csSceneRenderer::SmoothEdges();
+      settings = &RendererSettings();
+      fullSmoothing = settings->smoothEdges;
     }
     if (held) HoldBack(enemies);
     KeepAlive();
@@ -260,9 +268,9 @@ void RunFight(int fd, FightKind kind) {
     previous = now;
     previousCpu = cpu;
     if (kind.nearFadeTurns)
-      csSceneRenderer::SetNearParticleFade(!plainIn(frame));
+      settings->nearParticleFade = !plainIn(frame);
     else if (kind.changingLooks)
-      SetLook(plainIn(frame), fullSmoothing || kind.smoothedLook);
+      SetLook(*settings, plainIn(frame), fullSmoothing || kind.smoothedLook);
   });
   int devNull = open("/dev/null", O_WRONLY);
   dup2(devNull, STDOUT_FILENO);

@@ -36,7 +36,7 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent,
     }
     smoothing = options.smoothEdges;
     if (smoothing != csEdgeSmoothing::Auto)
-      csSceneRenderer::SetSmoothEdges(smoothing == csEdgeSmoothing::On);
+      scene.Settings().smoothEdges = smoothing == csEdgeSmoothing::On;
     canvas.AttachNew(csPtr<csGLCanvas>(new csGLCanvas(reg, options)));
     if (reg && !reg->Register(canvas, kCanvasTag))
       csReport(reg, CS_REPORTER_SEVERITY_WARNING, kMsgId, "a canvas is already registered");
@@ -54,8 +54,8 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent,
       return false;
     }
     if (smoothing == csEdgeSmoothing::Auto && canvas->HasContext())
-      csSceneRenderer::SetSmoothEdges(
-          !csIsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+      scene.Settings().smoothEdges =
+          !csIsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
   }
 
@@ -80,6 +80,8 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent,
   }
 
   iGraphics2D* GetDriver2D() override { return canvas; }
+
+  kelvox::render::RenderSettings& Settings() override { return scene.Settings(); }
 
   void DrawScene(iCamera* camera, const csRect& viewport, float scale) override {
     if (!canvas || !canvas->HasContext()) return;

@@ -5,9 +5,10 @@
 
 #include "engine/render/scene_renderer.h"
 
+using namespace kelvox::render;
+
 namespace {
 
-bool gpuSkinning = true;
 // A model whose box spans less than this many pixels from its centre is
 // drawn at its coarser level where it has one: its finer triangles would
 // be a pixel or two each, which a software rasteriser pays for by the
@@ -16,12 +17,9 @@ constexpr float kFarSkinnedModelPixels = 64.0f;
 
 }  // namespace
 
-void csSceneRenderer::SetGpuSkinning(bool on) { gpuSkinning = on; }
-bool csSceneRenderer::GpuSkinning() { return gpuSkinning; }
-
-bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshObject* object,
-                                     const csFrustum& frustum, const csVector3& eye, unsigned fog) {
-  if (!gpuSkinning) return false;
+bool csSceneRenderer::CollectSkinned(iMeshWrapper* mesh, iMeshObject* object,
+                                     const csFrustum& frustum, unsigned fog) {
+  if (!view.settings.gpuSkinning) return false;
   csRef<iSkinnedMeshObject> skinned = scfQueryInterface<iSkinnedMeshObject>(object);
   iSkinnedGeometry* geometry = skinned ? skinned->GetSkinnedGeometry() : nullptr;
   if (!geometry) return false;
@@ -39,11 +37,9 @@ bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshO
                         : model.bonesPerVertex == 2 ? kSkinTwo
                                                     : kSkinFour;
   const std::vector<csRenderMesh>& sources = geometry->GetBindMeshes();
-  meshLights.emplace_back();
-  PickLights(sector, box, meshLights.back());
-  const int lights = static_cast<int>(meshLights.size() - 1);
-  const unsigned lit = static_cast<unsigned>(meshLights.back().count) << kLightShift;
-  const float distance2 = box.SquaredDistance(eye);
+  const unsigned lit = static_cast<unsigned>(PickLights(box).count) << kLightShift;
+  const int lights = static_cast<int>(view.lights.size() - 1);
+  const float distance2 = box.SquaredDistance(view.eye);
   const bool far = PixelRadius(box) < kFarSkinnedModelPixels;
   const float* palette = skinned->GetBonePalette();
   for (size_t p = 0; p < pieces.size() && p < sources.size(); ++p) {
@@ -54,7 +50,7 @@ bool csSceneRenderer::CollectSkinned(iSector* sector, iMeshWrapper* mesh, iMeshO
     if (!mat.unlit && mat.specular > 0) variant |= kSpecular;
     const bool farLevel = far && pieces[p].farIndexCount > 0;
     DrawItem item{mesh, &pieces[p], &mat, distance2, variant, lights, palette, bones, farLevel};
-    (mat.blend == csBlendMode::Opaque ? opaque : blended).push_back(item);
+    (mat.blend == csBlendMode::Opaque ? view.opaque : view.blended).push_back(item);
   }
   return true;
 }

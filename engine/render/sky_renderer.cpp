@@ -107,13 +107,21 @@ csColor csSkyGradient(const csSky& sky, const csVector3& d) {
 bool csSkyRenderer::EnsureGL(std::string& error) {
   if (ready) return true;
   if (failed) return false;
-  if (!dome.Build("sky dome", kDomeVertexShader, kDomeFragmentShader, error) ||
-      !sunDisc.Build("sun", kSunVertexShader, kSunFragmentShader, error) ||
-      !textured.Build("textured sky", kTexturedSkyVertexShader, kTexturedSkyFragmentShader,
-                      error)) {
+  if (!BuildPrograms(error)) {
     failed = true;
     return false;
   }
+  BuildDome();
+  BuildSun();
+  ready = true;
+  return true;
+}
+
+bool csSkyRenderer::BuildPrograms(std::string& error) {
+  if (!dome.Build("sky dome", kDomeVertexShader, kDomeFragmentShader, error) ||
+      !sunDisc.Build("sun", kSunVertexShader, kSunFragmentShader, error) ||
+      !textured.Build("textured sky", kTexturedSkyVertexShader, kTexturedSkyFragmentShader, error))
+    return false;
   domeRotProj = glGetUniformLocation(dome.Id(), "uRotProj");
   sunRotProj = glGetUniformLocation(sunDisc.Id(), "uRotProj");
   sunToSun = glGetUniformLocation(sunDisc.Id(), "uToSun");
@@ -123,7 +131,10 @@ bool csSkyRenderer::EnsureGL(std::string& error) {
   texHorizon = glGetUniformLocation(textured.Id(), "uHorizon");
   texGround = glGetUniformLocation(textured.Id(), "uGround");
   texTexture = glGetUniformLocation(textured.Id(), "uTexture");
+  return true;
+}
 
+void csSkyRenderer::BuildDome() {
   // The dome's directions never change; its colours follow the sky.
   domeVertices.resize(static_cast<size_t>(kRings) * (kDomeSegments + 1));
   for (int r = 0; r < kRings; ++r) {
@@ -177,7 +188,9 @@ bool csSkyRenderer::EnsureGL(std::string& error) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(DomeVertex),
                         reinterpret_cast<const void*>(offsetof(DomeVertex, color)));
+}
 
+void csSkyRenderer::BuildSun() {
   glGenVertexArrays(1, &sunVao);
   glGenBuffers(1, &sunVbo);
   glBindVertexArray(sunVao);
@@ -187,8 +200,6 @@ bool csSkyRenderer::EnsureGL(std::string& error) {
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
   glGenVertexArrays(1, &emptyVao);
   glBindVertexArray(0);
-  ready = true;
-  return true;
 }
 
 void csSkyRenderer::Release() {

@@ -61,6 +61,10 @@ class csSkyRenderer {
   };
 
   bool EnsureGL(std::string& error);
+  bool BuildPrograms(std::string& error);
+  // The dome's directions and its patches' indices, uploaded.
+  void BuildDome();
+  void BuildSun();
   void ColourDome(const Look& look);
   void DrawPatchesInView(const glm::mat4& rotProj);
   void DrawSun(const Look& look, const glm::mat4& rotProj);

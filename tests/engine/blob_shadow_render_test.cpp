@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/loader/terrain_builder.h"
-#include "engine/render/scene_renderer.h"
 #include "tests/engine/render3d_env.h"
 #include "tests/engine/scene_env.h"
 
@@ -163,9 +162,9 @@ TEST_F(BlobShadowTest, ACharacterDoesNotDarkenItself) {
       csRef<iMeshObject>(
           csPtr<iMeshObject>(new ShadowCaster(MakeGroundMesh(0.5f, bodyHeight, kGrey)))),
       "caster with a body", sector, csVector3(0, 0, 0)));
-  csSceneRenderer::SetBlobShadows(false);
+  window.Settings().blobShadows = false;
   const int unshaded = Middle();
-  csSceneRenderer::SetBlobShadows(true);
+  window.Settings().blobShadows = true;
   EXPECT_NEAR(Middle(), unshaded, 6) << "the caster's own body is shaded";
 }
 

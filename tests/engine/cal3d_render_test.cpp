@@ -13,7 +13,6 @@
 #include "engine/api/cal3d.h"
 #include "engine/api/clock.h"
 #include "engine/api/vfs.h"
-#include "engine/render/scene_renderer.h"
 #include "engine/render/skin_cache.h"
 #include "engine/scene/render_mesh.h"
 #include "tests/engine/cal3d_tiny_model.h"
@@ -93,12 +92,14 @@ constexpr int kChannelTolerance = 16;
 // Skinning by the vertex shader on or off for one scope.
 class GpuSkinning {
  public:
-  explicit GpuSkinning(bool on) : was(csSceneRenderer::GpuSkinning()) {
-    csSceneRenderer::SetGpuSkinning(on);
+  GpuSkinning(SceneWindow& window, bool on)
+      : settings(window.Settings()), was(settings.gpuSkinning) {
+    settings.gpuSkinning = on;
   }
-  ~GpuSkinning() { csSceneRenderer::SetGpuSkinning(was); }
+  ~GpuSkinning() { settings.gpuSkinning = was; }
 
  private:
+  kelvox::render::RenderSettings& settings;
   bool was;
 };
 
@@ -166,7 +167,7 @@ class Cal3DShaderSkinningTest : public ::testing::TestWithParam<SkinnedScene> {
 
 TEST_P(Cal3DShaderSkinningTest, LooksAsSkinnedOnTheCpu) {
   const SkinnedScene& p = GetParam();
-  GpuSkinning gpu(true);
+  GpuSkinning gpu(window, true);
   Frame unposed = window.Draw();
   csRef<iSpriteCal3DState> state = scfQueryInterface<iSpriteCal3DState>(meshes[0]->GetMeshObject());
   ASSERT_TRUE(state->SetAnimCycle(p.cycle, 1.0f));
@@ -178,7 +179,7 @@ TEST_P(Cal3DShaderSkinningTest, LooksAsSkinnedOnTheCpu) {
   Frame shader = window.Draw();
   Frame cpu;
   {
-    GpuSkinning off(false);
+    GpuSkinning off(window, false);
     cpu = window.Draw();
   }
   const int moved = DifferingPixels(unposed, cpu);

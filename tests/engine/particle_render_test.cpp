@@ -7,7 +7,6 @@
 
 #include "engine/api/particles.h"
 #include "engine/render/particle_layer.h"
-#include "engine/render/scene_renderer.h"
 #include "engine/scene/render_mesh.h"
 #include "tests/engine/loader_env.h"
 #include "tests/engine/scene_env.h"
@@ -38,7 +37,6 @@ class ParticleRenderTest : public ::testing::Test {
     camera->LookAt({0, 2, -10});
   }
   void TearDown() override {
-    csSceneRenderer::SetNearParticleFade(true);
     if (window.IsOpen()) window.vfs->Unmount("/test", data.Dir().c_str());
   }
 
@@ -116,9 +114,9 @@ TEST_F(ParticleRenderTest, NearTheEyeTheyFadeAndNoQuadFillsTheView) {
               {0, 2, -c.depth});
     ASSERT_TRUE(mesh.IsValid()) << c.what;
     Run(2);
-    csSceneRenderer::SetNearParticleFade(false);
+    window.Settings().nearParticleFade = false;
     const Frame without = window.Draw();
-    csSceneRenderer::SetNearParticleFade(true);
+    window.Settings().nearParticleFade = true;
     const Frame with = window.Draw();
     EXPECT_LE(DarkShare(without), c.mostDarkWithout) << c.what << ": drawn without the fade";
     EXPECT_GE(DarkShare(with), c.leastDarkWithFade) << c.what;
@@ -133,9 +131,9 @@ TEST_F(ParticleRenderTest, FarFromTheEyeTheyLookAsWithoutTheFade) {
                                    {0, 2, -9});
   ASSERT_TRUE(mesh.IsValid());
   Run(2);
-  csSceneRenderer::SetNearParticleFade(false);
+  window.Settings().nearParticleFade = false;
   const Frame without = window.Draw();
-  csSceneRenderer::SetNearParticleFade(true);
+  window.Settings().nearParticleFade = true;
   const Frame with = window.Draw();
   EXPECT_LT(DarkShare(with), 0.9f) << "drawn";
   EXPECT_GT(Centre(with).Sum(), 600);
@@ -265,9 +263,9 @@ TEST_F(ParticleRenderTest, SmokeOverMuchOfTheScreenLooksTheSameAtLowerResolution
     ASSERT_GE(csBillboardCover(quads, {0, 0, 6}, {0, 0, -1}, 1.3f, 1.7f, 0.1f, NearFade::On()),
               k.leastCover)
         << blend << ": the cloud is heavy enough for its layer";
-    csSceneRenderer::SetParticleLayer(false);
+    window.Settings().particleLayer = false;
     Frame full = window.Draw();
-    csSceneRenderer::SetParticleLayer(true);
+    window.Settings().particleLayer = true;
     Frame half = window.Draw();
     const struct {
       const char* what;

@@ -13,6 +13,8 @@
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
 #include "engine/api/view.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/scene_drawer.h"
 #include "tests/engine/graphics_env.h"
 
 struct Rgb3 {
@@ -65,6 +67,10 @@ class SceneWindow {
   }
 
   bool IsOpen() const { return open; }
+  // The switches the renderer draws with, as it chose them when it opened.
+  kelvox::render::RenderSettings& Settings() {
+    return csRef<iSceneDrawer>(scfQueryInterface<iSceneDrawer>(g3d))->Settings();
+  }
   std::string WhyNot() const { return "no off-screen OpenGL context: " + env.log->AllText(); }
 
   // Loads a map of the data set into a region of its own and puts the

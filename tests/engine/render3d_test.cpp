@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/scene_renderer.h"
 #include "engine/render/sky_renderer.h"
 #include "engine/scene/render_mesh.h"
 #include "tests/engine/render3d_env.h"
@@ -394,9 +393,9 @@ TEST_F(Render3DTest, SmoothingBlendsOnlyAtEdgesWithinTheColoursAround) {
   csRef<iMeshWrapper> box = AddBox(csVector3(2, 4, -8), 1.5f, csColor4(0.05f, 0.05f, 0.05f));
   camera->LookAt(csVector3(1.2f, 3.6f, -8));
   Frame sharp = window.Draw();
-  csSceneRenderer::SetSmoothEdges(true);
+  window.Settings().smoothEdges = true;
   Frame smooth = window.Draw();
-  csSceneRenderer::SetSmoothEdges(false);
+  window.Settings().smoothEdges = false;
 
   int changed = 0, invented = 0;
   for (int y = 1; y + 1 < kH; ++y)
