@@ -13,6 +13,8 @@
 namespace {
 
 constexpr const char* kInput = "2 key down return\n3 key up return\n40 key down up\n90 key up up\n";
+// The script's last key, in the record once frame 90 has passed.
+constexpr const char* kLastKey = "90 key up up";
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -21,11 +23,13 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// Starts the game in the background, lets it play for a moment, sends it
+// Starts the game in the background recording to `record`, waits (up to
+// a minute) until the record shows the script's last key, sends the game
 // `signal` and returns what the shell saw: its output and "status N".
-std::string PlayAndSignal(const std::string& args, const char* signal) {
-  const std::string game = "ALSOFT_DRIVERS=null " + ProgramCommand(args);
-  return RunShell("sh -c '" + game + " & pid=$!; sleep 1.5; kill -" + signal +
+std::string PlayAndSignal(const std::string& args, const std::string& record, const char* signal) {
+  const std::string game = "ALSOFT_DRIVERS=null " + ProgramCommand(args + " --record=" + record);
+  return RunShell("sh -c '" + game + " & pid=$!; for i in $(seq 600); do grep -q \"" + kLastKey +
+                  "\" " + record + " 2>/dev/null && break; sleep 0.1; done; kill -" + signal +
                   " $pid; wait $pid; echo status $?' 2>&1")
       .output;
 }
@@ -37,9 +41,9 @@ TEST_P(QuitSignalE2ETest, EndsTheGameAsClosingTheWindowDoes) {
   ASSERT_FALSE(dir.path.empty());
   const std::string script = dir.Write("input.txt", kInput);
   const std::string record = dir.File("game.rec"), dump = dir.File("end.json");
-  std::string output = PlayAndSignal("--video=null --fixed-step=16 --script=" + script +
-                                         " --record=" + record + " --dump-at-end=" + dump,
-                                     GetParam());
+  std::string output =
+      PlayAndSignal("--video=null --fixed-step=16 --script=" + script + " --dump-at-end=" + dump,
+                    record, GetParam());
   EXPECT_NE(output.find("status 0"), std::string::npos) << output;
   std::string rec = ReadAll(record);
   EXPECT_NE(rec.find(" quit\n"), std::string::npos) << "the quit is in the record";
@@ -58,7 +62,7 @@ TEST(CutRecordE2ETest, AGameKilledOutrightLeavesARecordThatReplaysToItsCut) {
   ASSERT_FALSE(dir.path.empty());
   const std::string script = dir.Write("input.txt", kInput);
   const std::string record = dir.File("game.rec");
-  PlayAndSignal("--video=null --fixed-step=16 --script=" + script + " --record=" + record, "KILL");
+  PlayAndSignal("--video=null --fixed-step=16 --script=" + script, record, "KILL");
   std::string rec = ReadAll(record);
   ASSERT_NE(rec.find("90 key up up\n"), std::string::npos) << "every frame's lines reached it";
   EXPECT_EQ(rec.find(" end\n"), std::string::npos) << "killed: no end line";
@@ -74,8 +78,8 @@ TEST(CrashNoteE2ETest, ACrashNamesTheVersionAndTheRecordAndStillDiesOfIt) {
   ASSERT_FALSE(dir.path.empty());
   const std::string script = dir.Write("input.txt", kInput);
   const std::string record = dir.File("game.rec");
-  std::string output = PlayAndSignal(
-      "--video=null --fixed-step=16 --script=" + script + " --record=" + record, "SEGV");
+  std::string output =
+      PlayAndSignal("--video=null --fixed-step=16 --script=" + script, record, "SEGV");
   EXPECT_NE(output.find("kelvox "), std::string::npos) << output;
   EXPECT_NE(output.find(" crashed; its record up to the last frame is in " + record),
             std::string::npos)
