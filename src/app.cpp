@@ -98,6 +98,7 @@ bool MainApp::Application() {
   engine = csQueryRegistry<iEngine>(object_reg);
   loader = csQueryRegistry<iLoader>(object_reg);
   graphics2D = csQueryRegistry<iGraphics2D>(object_reg);
+  clock = csQueryRegistry<iVirtualClock>(object_reg);
   physicalLayer = csQueryRegistry<iCelPlLayer>(object_reg);
   SetWindowIcon();
 

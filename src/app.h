@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/api/appframework.h"
+#include "engine/api/clock.h"
 #include "engine/api/graphics.h"
 #include "engine/api/loader.h"
 #include "engine/api/plugin.h"
@@ -59,6 +60,7 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
 
   csRef<iGraphics3D> graphics3D;
   csRef<iGraphics2D> graphics2D;
+  csRef<iVirtualClock> clock;  // game time, which pause stops
   csRef<iEngine> engine;
   csRef<iLoader> loader;
   csRef<iVFS> vfs;

@@ -2,7 +2,6 @@
 // shots, timers and effects all stand; P, Back or Return go on. While the
 // game stands, the keys that play it are held back from the character (their
 // releases still pass, so nothing stays held down).
-#include "engine/api/clock.h"
 #include "src/app.h"
 #include "src/game_hud.h"
 #include "src/status.h"
@@ -13,7 +12,6 @@ constexpr int kPauseKey = 'p';
 
 void MainApp::SetPaused(bool on) {
   paused = on;
-  csRef<iVirtualClock> clock(csQueryRegistry<iVirtualClock>(object_reg));
   if (clock) clock->SetPaused(on);
   if (hud) hud->SetPaused(on);
 }

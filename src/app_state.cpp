@@ -96,7 +96,7 @@ void MainApp::PreProcessFrame() {
 
   // The window taking the focus back (--pause-on-focus-loss) restarts the
   // clock; a game the player paused stays paused.
-  if (paused) SetPaused(true);
+  if (paused && clock && !clock->IsPaused()) clock->SetPaused(true);
 
   // Lives rule: below zero lives the game goes back to the menu next frame.
   if (playerEntity && ReadLong(playerEntity, "lives") < 0) WriteStatus(STATUS_MENU);

@@ -38,8 +38,6 @@ class GameHud : public scfImplementation<GameHud, iCelTimerListener, iStateDumpe
   void DumpState(nlohmann::json& root) override;
   void OnPlayerHit(iCelEntity* by, const csVector3& from) override;
 
-  const std::vector<HudIndicator>& GetIndicators() const { return indicators; }
-
  private:
   // The character's place this frame; false when there is no character.
   bool FindCharacter();
