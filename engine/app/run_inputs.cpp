@@ -1,14 +1,11 @@
 #include "engine/app/run_inputs.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/api/appframework.h"
 #include "engine/api/vfs.h"
+#include "engine/api/whole_file.h"
 #include "engine/app/data_fingerprint.h"
 
 namespace {
@@ -17,58 +14,15 @@ namespace {
 constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
 // An hour of play at 60 frames a second is a few megabytes.
 constexpr std::uintmax_t kMaxRecordBytes = 256u << 20;
-// Input files are read this much at a time.
-constexpr size_t kReadPiece = 64u << 10;
 // The C library's own first seed: a recorded run draws what any run draws.
 constexpr unsigned kRecordSeed = 1;
-
-// Reads a file the player names (a script or a record) whole; `what` names
-// it in messages.
-bool ReadInputFile(const std::string& path, const char* what, std::uintmax_t maxBytes,
-                   std::string& text, std::string& error) {
-  const std::string cannot = std::string("cannot read ") + what + " '" + path + "': ";
-  // A folder opens as a stream that reads nothing: it would pass as an
-  // empty file.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = cannot + "it is a folder, not a file";
-    return false;
-  }
-  std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > maxBytes) {
-    error = cannot + "it is larger than " + std::to_string(maxBytes >> 20) + " MB";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = cannot + std::strerror(errno);
-    return false;
-  }
-  // Read in pieces with the limit checked as it grows: a pipe, a device or
-  // a FIFO has no size to check first, and may never end.
-  text.clear();
-  char piece[kReadPiece];
-  while (in.read(piece, sizeof(piece)) || in.gcount() > 0) {
-    text.append(piece, static_cast<size_t>(in.gcount()));
-    if (text.size() > maxBytes) {
-      text.clear();
-      error = cannot + "it is larger than " + std::to_string(maxBytes >> 20) + " MB";
-      return false;
-    }
-  }
-  if (in.bad()) {
-    error = cannot + "a read error";
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
 bool csReadScript(const std::string& path, std::vector<csScriptCommand>& commands,
                   std::string& error) {
   std::string text;
-  if (!ReadInputFile(path, "script", kMaxScriptBytes, text, error)) return false;
+  if (!csReadWholeFile(path, "script", kMaxScriptBytes, text, error)) return false;
   if (!csParseScript(text, commands, error)) {
     error = "script '" + path + "', " + error;
     return false;
@@ -78,7 +32,7 @@ bool csReadScript(const std::string& path, std::vector<csScriptCommand>& command
 
 bool csReadRecording(const std::string& path, csInputRecording& recording, std::string& error) {
   std::string text;
-  if (!ReadInputFile(path, "record", kMaxRecordBytes, text, error)) return false;
+  if (!csReadWholeFile(path, "record", kMaxRecordBytes, text, error)) return false;
   if (!csParseRecording(text, recording, error)) {
     error = "record '" + path + "', " + error;
     return false;
