@@ -31,8 +31,14 @@ constexpr const char* kMsgId = "crystalspace.kernel.vfs";
 constexpr const char* kDataMountPoint = "/this";
 constexpr const char* kDataDirOption = "data-dir";
 constexpr const char* kDataBesideProgram = "data";  // a build tree: data/ beside the program
-// An installed program: <prefix>/bin/kelvox with its data in <prefix>/share/kelvox.
+// An installed program: <prefix>/bin/kelvox with its data in <prefix>/share/kelvox,
+// or wherever the build put the two (a distribution's games: /usr/games and
+// /usr/share/games/kelvox).
+#ifdef KELVOX_DATA_FROM_PROGRAM
+constexpr const char* kDataBelowPrefix = KELVOX_DATA_FROM_PROGRAM;
+#else
 constexpr const char* kDataBelowPrefix = "../share/kelvox";
+#endif
 constexpr const char* kXdgDataName = "kelvox";
 constexpr const char* kXdgDataDirsDefault = "/usr/local/share/:/usr/share/";
 constexpr size_t kReadChunk = 64 * 1024;

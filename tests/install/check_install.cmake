@@ -1,7 +1,8 @@
 # Installs the build into a fresh prefix and checks what a distribution
-# would package: the program starts from the prefix's bin with the prefix's
-# data, and the desktop file, AppStream data, icons and manual page are in
-# their places and valid. Run by CTest with BUILD_DIR, PREFIX, APP_ID, VERSION.
+# would package: the program starts from the prefix's BINDIR with the
+# prefix's DATADIR, and the desktop file, AppStream data, icons and manual
+# page are in their places and valid. Run by CTest with BUILD_DIR, PREFIX,
+# APP_ID, VERSION, BINDIR and DATADIR.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -10,10 +11,10 @@ if(NOT status EQUAL 0)
 endif()
 
 set(expected
-    bin/kelvox
-    share/kelvox/level/startmenu
-    share/kelvox/level/world
-    share/kelvox/model/kelvox.cfg
+    ${BINDIR}/kelvox
+    ${DATADIR}/level/startmenu
+    ${DATADIR}/level/world
+    ${DATADIR}/model/kelvox.cfg
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/man/man6/kelvox.6)
@@ -26,11 +27,11 @@ foreach(f ${expected})
   endif()
 endforeach()
 
-# Only ../share/kelvox can hold the data: the XDG folders point nowhere and
+# Only the DATADIR can hold the data: the XDG folders point nowhere and
 # the program runs from another directory than the build tree.
 set(nowhere ${PREFIX}/nowhere)
 set(run ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${nowhere} XDG_DATA_DIRS=${nowhere} HOME=${nowhere}
-    ${PREFIX}/bin/kelvox)
+    ${PREFIX}/${BINDIR}/kelvox)
 
 execute_process(COMMAND ${run} --version OUTPUT_VARIABLE out RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT out STREQUAL "kelvox ${VERSION}\n")
