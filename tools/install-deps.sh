@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages KELVOX needs. Safe to run again: apt-get
 # skips what is already there.
-#   tools/install-deps.sh --play   what building and running the game needs
-#   tools/install-deps.sh          that, and the test, fuzz and packaging tools
+#   tools/install-deps.sh --play      what building and running the game needs
+#   tools/install-deps.sh --package   that, and what building and checking the
+#                                     Debian packages needs (tools/package.sh)
+#   tools/install-deps.sh             all of it, and the test and fuzz tools
 set -euo pipefail
 
 # Building and running the game.
@@ -22,12 +24,17 @@ test_packages=(
   desktop-file-utils appstream groff-base
   godot3  # the peer scene tools/bench.sh sets the fight frame against
 )
+# Building the Debian packages (debian/) and checking them.
+package_packages=(
+  debhelper dpkg-dev lintian
+)
 
 case "${1:-}" in
   --play) packages=("${play_packages[@]}") ;;
-  "") packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  --package) packages=("${play_packages[@]}" "${package_packages[@]}") ;;
+  "") packages=("${play_packages[@]}" "${test_packages[@]}" "${package_packages[@]}") ;;
   *)
-    echo "usage: $0 [--play]" >&2
+    echo "usage: $0 [--play | --package]" >&2
     exit 2
     ;;
 esac
