@@ -7,6 +7,7 @@
 #include "engine/api/document.h"
 #include "engine/api/image.h"
 #include "engine/api/reporter.h"
+#include "engine/api/user_files.h"
 #include "entity/api/persistence.h"
 #include "src/behave.h"
 #include "src/game_hud.h"
@@ -125,6 +126,8 @@ bool MainApp::Application() {
 
   hud.AttachNew(csPtr<GameHud>(new GameHud(object_reg, physicalLayer)));
   hud->Start();
+  scores.Load(object_reg, csUserFilePath(csUserFolder::Data, "scores"));
+  hud->ShowScores(scores);
   Run();
   hud->Stop();
   xmlBehaviourLayer = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/api/sound.h"
 #include "engine/api/vfs.h"
 #include "entity/api/pl.h"
+#include "src/best_scores.h"
 
 class GameHud;
 
@@ -78,6 +79,7 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   int32_t status = 0;
   bool padInUse = false;
   bool paused = false;
+  BestScores scores;
   // A world could not be built again during the run: the run failed.
   bool worldLost = false;
   // The level's sound effects, loaded with the first level.

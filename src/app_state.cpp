@@ -2,6 +2,7 @@
 // once per frame and a requested change of world is carried out here.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "entity/api/pc/linmove.h"
 #include "entity/api/pc/properties.h"
@@ -47,6 +48,8 @@ void MainApp::PreProcessFrame() {
       std::printf("\nchange from level to menu\n");
       SetPaused(false);
       std::printf("\nscore= %d\n", static_cast<int>(score));
+      scores.Add(score, std::time(nullptr));
+      if (hud) hud->ShowScores(scores);
       // The last hit ended the game: the menu says so, with the score.
       if (hud && playerEntity && ReadLong(playerEntity, "lives") < 0) hud->ShowGameOver(score);
       properties = nullptr;

@@ -38,10 +38,14 @@ constexpr float kGroundProbeUp = 3.0f, kGroundProbeDown = 40.0f;
 
 constexpr const char* kBannerFont = "*large";
 constexpr float kBannerFontSize = 22.0f;
+constexpr float kScoresFontSize = 13.0f;
 constexpr int kBannerPad = 16, kBannerGap = 28;
 // The banner's bottom stands this far above the canvas's, clear of the
 // menu's controls line.
 constexpr int kBannerAboveBottom = 90;
+constexpr const char* kGameOver = "GAME OVER";
+// The scores line stands this far above the GAME OVER line.
+constexpr int kScoresGap = 8;
 constexpr size_t kIndicatorRoom = 64;
 
 csVector3 Forward(float yrot) { return csVector3(-std::sin(yrot), 0, -std::cos(yrot)); }
@@ -57,8 +61,10 @@ GameHud::GameHud(iObjectRegistry* r, iCelPlLayer* pl)
       dumps(csQueryRegistry<iStateDumpRegistry>(r)) {
   indicators.reserve(kIndicatorRoom);
   painter.Load(canvas);
-  if (painter.IsDrawing() && canvas->GetFontServer())
+  if (painter.IsDrawing() && canvas->GetFontServer()) {
     bannerFont = canvas->GetFontServer()->LoadFont(kBannerFont, kBannerFontSize);
+    scoresFont = canvas->GetFontServer()->LoadFont(kBannerFont, kScoresFontSize);
+  }
 }
 
 GameHud::~GameHud() { Stop(); }
@@ -75,6 +81,12 @@ void GameHud::Stop() {
   running = false;
   physicalLayer->RemoveCallbackEveryFrame(this, CEL_EVENT_POST);
   if (dumps) dumps->RemoveDumper(this);
+}
+
+void GameHud::ShowScores(const BestScores& scores) {
+  scoresShown = scores.HasAny();
+  lastScore = scores.Last();
+  bestScore = scores.Best();
 }
 
 void GameHud::ShowGameOver(long score) {
@@ -220,6 +232,7 @@ bool GameHud::GroundUnder(const csVector3& at, float& y) {
 
 void GameHud::Draw() {
   if (gameOver && !camera) DrawGameOver();
+  if (scoresShown && !camera) DrawScores();
   if (!camera) return;
   DrawAimGuide();
   for (const HudIndicator& it : indicators) painter.Indicator(it);
@@ -259,7 +272,7 @@ void GameHud::DrawAimGuide() {
 
 void GameHud::DrawGameOver() {
   if (!bannerFont) return;
-  const char* over = "GAME OVER";
+  const char* over = kGameOver;
   char kills[32];
   std::snprintf(kills, sizeof(kills), "KILLS %ld", gameOverScore);
   int overW = 0, overH = 0, killsW = 0, killsH = 0;
@@ -275,6 +288,32 @@ void GameHud::DrawGameOver() {
   canvas->Write(bannerFont, x + kBannerPad, textY, canvas->FindRGB(255, 60, 40), -1, over);
   canvas->Write(bannerFont, x + kBannerPad + overW + kBannerGap, textY,
                 canvas->FindRGB(255, 255, 255), -1, kills);
+}
+
+void GameHud::DrawScores() {
+  if (!scoresFont) return;
+  char last[32], best[32];
+  std::snprintf(last, sizeof(last), "LAST %ld", lastScore);
+  std::snprintf(best, sizeof(best), "BEST %ld", bestScore);
+  int lastW = 0, lastH = 0, bestW = 0, bestH = 0;
+  scoresFont->GetDimensions(last, lastW, lastH);
+  scoresFont->GetDimensions(best, bestW, bestH);
+  // In the GAME OVER line's place, or just above it after the last hit: the
+  // menu's buttons stand above, its controls line below.
+  int bottom = canvas->GetHeight() - kBannerAboveBottom;
+  if (gameOver && bannerFont) {
+    int overW = 0, overH = 0;
+    bannerFont->GetDimensions(kGameOver, overW, overH);
+    bottom -= overH + kBannerPad + kScoresGap;
+  }
+  int boxW = lastW + kBannerGap + bestW + 2 * kBannerPad,
+      boxH = std::max(lastH, bestH) + kBannerPad / 2;
+  int x = canvas->GetWidth() / 2 - boxW / 2, y = bottom - boxH;
+  canvas->DrawBox(x, y, boxW, boxH, canvas->FindRGB(0, 0, 0, 150));
+  int textY = y + kBannerPad / 4;
+  canvas->Write(scoresFont, x + kBannerPad, textY, canvas->FindRGB(255, 255, 255), -1, last);
+  canvas->Write(scoresFont, x + kBannerPad + lastW + kBannerGap, textY,
+                canvas->FindRGB(255, 210, 80), -1, best);
 }
 
 void GameHud::DumpState(nlohmann::json& root) {
@@ -298,5 +337,6 @@ void GameHud::DumpState(nlohmann::json& root) {
                        {"bearing", hitBearing},
                        {"seconds_ago", SecondsSinceHit()}};
   if (gameOver) hud["game_over"] = {{"kills", gameOverScore}};
+  if (scoresShown) hud["scores"] = {{"last", lastScore}, {"best", bestScore}};
   if (paused) hud["paused"] = true;
 }

@@ -13,6 +13,7 @@
 #include "engine/api/graphics.h"
 #include "entity/api/pc/camera.h"
 #include "entity/api/pl.h"
+#include "src/best_scores.h"
 #include "src/bplayer.h"
 #include "src/hud_painter.h"
 #include "src/threat_view.h"
@@ -31,6 +32,8 @@ class GameHud : public scfImplementation<GameHud, iCelTimerListener, iStateDumpe
   // next game starts.
   void ShowGameOver(long score);
   void ClearGameOver() { gameOver = false; }
+  // The menu shows the last and the best score, once there is one.
+  void ShowScores(const BestScores& scores);
   // The level stands still: the picture dims and PAUSED shows.
   void SetPaused(bool on) { paused = on; }
 
@@ -51,6 +54,7 @@ class GameHud : public scfImplementation<GameHud, iCelTimerListener, iStateDumpe
   void Draw();
   void DrawAimGuide();
   void DrawGameOver();
+  void DrawScores();
   void DrawPaused();
   float SecondsSinceHit() const;
 
@@ -61,6 +65,7 @@ class GameHud : public scfImplementation<GameHud, iCelTimerListener, iStateDumpe
   csRef<iCollideSystem> collide;
   csRef<iStateDumpRegistry> dumps;
   csRef<iFont> bannerFont;
+  csRef<iFont> scoresFont;
   HudPainter painter;
   bool running = false;
 
@@ -81,4 +86,6 @@ class GameHud : public scfImplementation<GameHud, iCelTimerListener, iStateDumpe
   bool paused = false;
   bool gameOver = false;
   long gameOverScore = 0;
+  bool scoresShown = false;
+  long lastScore = 0, bestScore = 0;
 };

@@ -32,7 +32,7 @@ seed() {
   local d
   for t in image_fuzz map_entities_fuzz blxml_fuzz map_loader_fuzz cal3d_cfg_fuzz \
            cal3d_model_fuzz ogg_loader_fuzz options_fuzz particle_fuzz script_fuzz record_fuzz \
-           program_binary_fuzz; do
+           program_binary_fuzz score_fuzz; do
     mkdir -p "$SEEDS/$t"
   done
   d=$SEEDS/image_fuzz
@@ -97,6 +97,15 @@ seed() {
   perl -e 'my $blob = join("", map { chr($_ * 7 % 256) } 0 .. 63);
     print "KXGLPROG" . pack("V", 1) . pack("Q<", 0x15e03636e4bcc777) . pack("V", 0x8741)
       . pack("V", length $blob) . $blob' > "$SEEDS/program_binary_fuzz/program"
+  # Nor any scores file: the game writes these to the player's data folder.
+  # Two games ended by Escape, as a fresh player's first run leaves it; and
+  # thirteen games, the ten best kept and the last one after them.
+  d=$SEEDS/score_fuzz
+  printf '%s\n' '0 2026-12-18T09:38:23Z' '0 2026-12-18T09:38:23Z' > "$d/first_run"
+  printf '%s\n' '120 2026-12-18T09:32:05Z' '110 2026-12-18T09:31:55Z' '100 2026-12-18T09:31:45Z' \
+    '90 2026-12-18T09:31:35Z' '80 2026-12-18T09:31:25Z' '70 2026-12-18T09:31:15Z' \
+    '60 2026-12-18T09:31:05Z' '50 2026-12-18T09:30:55Z' '40 2026-12-18T09:30:45Z' \
+    '30 2026-12-18T09:30:35Z' '1 2026-12-18T09:38:25Z' > "$d/kept"
   # Nor any command line: these are the ones the README and the tests use,
   # one argument a line.
   d=$SEEDS/options_fuzz

@@ -1,12 +1,17 @@
 // The fight's HUD as the state dump shows it: which threats get which
-// indicator, where a hit came from, and the end of a game on the menu.
+// indicator, where a hit came from, and the end of a game and the best
+// scores on the menu.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/api/dump.h"
+#include "entity/api/pc/properties.h"
 #include "fight_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -107,6 +112,77 @@ TEST(HudTest, AHitSaysFromWhereAndTheMenuShowsTheEndOfTheGame) {
   ASSERT_TRUE(menu.contains("game_over")) << menu.dump();
   EXPECT_EQ(menu["game_over"]["kills"], 0);
   EXPECT_TRUE(menu["indicators"].empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The player's data folder for one test, put back after.
+class DataHome {
+ public:
+  explicit DataHome(const std::string& path) {
+    if (const char* old = std::getenv("XDG_DATA_HOME")) saved = old;
+    setenv("XDG_DATA_HOME", path.c_str(), 1);
+  }
+  ~DataHome() {
+    if (saved.empty())
+      unsetenv("XDG_DATA_HOME");
+    else
+      setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  }
+
+ private:
+  std::string saved;
+};
+
+// Plays two games, scoring 7 and then 3, each ended with Escape; gives the
+// HUD's scores on the menu at the start and after each game.
+std::vector<nlohmann::json> PlayTwoGames() {
+  std::vector<nlohmann::json> menus;
+  const long played[] = {7, 3};
+  size_t game = 0;
+  unsigned long entered = 0;
+  RunGame(
+      [&](MainAppTestAccess& app, unsigned long frame) {
+        bool inMenu = !app.PlayerEntity();
+        if (inMenu && frame > 1 && menus.size() == game) menus.push_back(Hud(app)["scores"]);
+        if (game == 2) return false;
+        if (inMenu && frame % 10 == 0) app.Send("menu", "enter_game");
+        if (!inMenu && !entered) entered = frame;
+        if (entered && frame == entered + 20) {
+          csRef<iPcProperties> props(celQueryPropertyClassEntity<iPcProperties>(app.LevelEntity()));
+          props->SetProperty("score", played[game]);
+          app.Key(27, true);
+          app.Key(27, false);
+          ++game;
+          entered = 0;
+        }
+        return true;
+      },
+      {}, 900);
+  return menus;
+}
+
+TEST(HudTest, TheMenuShowsTheLastAndTheBestScoreAndTheNextRunStillDoes) {
+  TempDir home;
+  DataHome data(home.path.string());
+  std::vector<nlohmann::json> menus = PlayTwoGames();
+  ASSERT_EQ(menus.size(), 3u);
+  EXPECT_TRUE(menus[0].is_null()) << "no scores before the first game: " << menus[0];
+  EXPECT_EQ(menus[1], (nlohmann::json{{"last", 7}, {"best", 7}}));
+  EXPECT_EQ(menus[2], (nlohmann::json{{"last", 3}, {"best", 7}}));
+
+  std::ifstream file(home.File("kelvox/scores"));
+  std::string first, second;
+  std::getline(file, first);
+  std::getline(file, second);
+  EXPECT_EQ(first.substr(0, 2), "7 ");
+  EXPECT_EQ(second.substr(0, 2), "3 ");
+
+  std::vector<nlohmann::json> next = PlayTwoGames();
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ(next[0]["best"], 7) << "the next run starts with the kept scores";
 }
 
 }  // namespace
