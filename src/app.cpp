@@ -11,6 +11,7 @@
 #include "src/behave.h"
 #include "src/game_hud.h"
 #include "src/kelvox_help.h"
+#include "src/key_actions.h"
 #include "src/sounds.h"
 
 namespace {
@@ -58,6 +59,7 @@ constexpr float kLoadingFontSize = 10.0f;
 MainApp::MainApp() {
   SetApplicationName(kApplicationName);
   SetApplicationHelp(KelvoxHelp());
+  csSetKeyActions(GameKeyActions());
 }
 
 MainApp::~MainApp() {
