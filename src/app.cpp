@@ -12,6 +12,7 @@
 #include "src/game_hud.h"
 #include "src/kelvox_help.h"
 #include "src/key_actions.h"
+#include "src/options_screen.h"
 #include "src/sounds.h"
 
 namespace {
@@ -127,8 +128,10 @@ bool MainApp::Application() {
 
   hud.AttachNew(csPtr<GameHud>(new GameHud(object_reg, physicalLayer)));
   hud->Start();
+  options.AttachNew(csPtr<OptionsScreen>(new OptionsScreen(object_reg, physicalLayer)));
   Run();
   hud->Stop();
+  options = nullptr;
   xmlBehaviourLayer = nullptr;
   return !worldLost;
 }

@@ -20,7 +20,7 @@ bool MainApp::OnUnhandledEvent(iEvent& event) {
 
 void MainApp::ShowControls() {
   SetPadStartKey(status == STATUS_LEVEL ? CSKEY_ESC : CSKEY_ENTER);
-  if (!physicalLayer) return;
+  if (!physicalLayer || OptionsOpen()) return;
   for (const char* name : {kKeysLine, kPadLine}) {
     iCelEntity* line = physicalLayer->FindEntity(name);
     if (!line) continue;  // not in the menu

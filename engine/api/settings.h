@@ -56,6 +56,12 @@ std::span<const csKeyAction> csGetKeyActions();
 // game changes them and calls csSaveSettings.
 csSettings& csGetSettings();
 
+struct iObjectRegistry;
+// Puts the settings into effect at once: the volumes, full screen and the
+// pause when the window loses the keyboard. Smooth edges take effect at the
+// next start, the keys when the game next binds them.
+void csApplySettings(iObjectRegistry* reg);
+
 // Writes the settings whole; a file that cannot be written is reported (once
 // a run) and the game goes on. False when they were not saved.
 bool csSaveSettings();

@@ -9,6 +9,7 @@
 
 #include "engine/api/appframework.h"
 #include "engine/api/settings.h"
+#include "engine/api/sound.h"
 #include "engine/api/user_files.h"
 #include "engine/api/whole_file.h"
 #include "engine/app/framework_state.h"
@@ -114,6 +115,18 @@ bool csSaveSettings() {
                                           error.c_str());
   run.saveFailed = true;
   return false;
+}
+
+void csApplySettings(iObjectRegistry* reg) {
+  const csSettings& settings = Run().settings;
+  csGetFrameworkState().options.pauseOnFocusLoss = settings.pauseOnFocusLoss;
+  if (csRef<iSndSysRenderer> sound = csQueryRegistry<iSndSysRenderer>(reg))
+    sound->SetVolumes(settings.musicVolume, settings.sfxVolume);
+  csRef<iGLContext> gl = csFrameworkGLContext(reg);
+  SDL_Window* window = gl ? gl->GetWindow() : nullptr;
+  if (!window || csGetFrameworkState().options.video != "opengl") return;
+  const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (fullscreen != settings.fullscreen) gl->ToggleFullscreen();
 }
 
 void csPutSettingsBeforeCommandLine(std::vector<std::string>& args) {
