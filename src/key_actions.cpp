@@ -3,6 +3,8 @@
 #include <array>
 #include <iterator>
 
+#include "engine/api/keys.h"
+
 namespace {
 
 struct GameKey {
@@ -20,7 +22,7 @@ constexpr GameKey kKeys[] = {
     {{"camera", "a", "CAMERA"}, "cammode"},
     {{"pause", "p", "PAUSE"}, nullptr},
 };
-constexpr size_t kPauseIndex = 7;
+enum KeyIndex { kForward, kBackward, kTurnLeft, kTurnRight, kFire, kJump, kCamera, kPauseIndex };
 
 constexpr auto kActions = [] {
   std::array<csKeyAction, std::size(kKeys)> actions{};
@@ -40,4 +42,20 @@ const char* PauseKeyName() {
   const csSettings& settings = csGetSettings();
   return kPauseIndex < settings.keys.size() ? settings.keys[kPauseIndex].c_str()
                                             : kKeys[kPauseIndex].action.defaultKey;
+}
+
+csPadKeys BoundPadKeys() {
+  const csSettings& settings = csGetSettings();
+  csPadKeys pad;
+  if (settings.keys.size() != std::size(kKeys)) return pad;
+  auto code = [&settings](KeyIndex index) { return csKeyCodeFromName(settings.keys[index]); };
+  pad.up = code(kForward);
+  pad.down = code(kBackward);
+  pad.left = code(kTurnLeft);
+  pad.right = code(kTurnRight);
+  pad.south = code(kFire);
+  pad.east = code(kJump);
+  pad.north = code(kCamera);
+  pad.back = code(kPauseIndex);
+  return pad;
 }

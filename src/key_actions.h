@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "engine/api/appframework.h"
 #include "engine/api/settings.h"
 
 // In the order the options screen lists them.
@@ -15,3 +16,7 @@ const char* GameKeyCommand(size_t index);
 
 // The key name bound to the pause, as the settings have it.
 const char* PauseKeyName();
+
+// The pad in play: its controls on the keys the settings bind, so that the
+// pad plays the same game whatever keys the player chose.
+csPadKeys BoundPadKeys();

@@ -175,6 +175,11 @@ void csApplicationFramework::SetPadStartKey(int rawCode) {
     gate->SetPadStartKey(rawCode);
 }
 
+void csApplicationFramework::SetPadKeys(const csPadKeys& keys) {
+  if (!object_reg) return;
+  if (csRef<iInputGate> gate = csQueryRegistry<iInputGate>(object_reg)) gate->SetPadKeys(keys);
+}
+
 void csApplicationFramework::SetApplicationName(const char* name) { AppName() = name ? name : ""; }
 void csApplicationFramework::SetApplicationHelp(const csApplicationHelp& help) { AppHelp() = help; }
 const char* csApplicationFramework::GetApplicationName() { return AppName().c_str(); }
