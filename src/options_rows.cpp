@@ -29,6 +29,22 @@ std::string Percent(float volume) {
   return std::to_string(static_cast<int>(std::lround(volume * 100.0f))) + "%";
 }
 
+// What the screen shows of each kind of row, and what the dump calls it, in
+// the order of OptionsRows::Kind (a key row takes its action's).
+struct RowText {
+  const char* label;
+  const char* name;
+};
+constexpr RowText kRowText[] = {
+    {"MUSIC VOLUME", "music_volume"},
+    {"EFFECTS VOLUME", "effects_volume"},
+    {"FULL SCREEN", "full_screen"},
+    {"SMOOTH EDGES", "smooth_edges"},
+    {"PAUSE WHEN NOT FOCUSED", "pause_on_focus_loss"},
+    {"", ""},
+    {"BACK", "back"},
+};
+
 }  // namespace
 
 OptionsRows::OptionsRows(std::span<const csKeyAction> a) : actions(a) {
@@ -109,23 +125,8 @@ OptionsRows::Outcome OptionsRows::BindKey(const std::string& key, csSettings& s)
 }
 
 std::string OptionsRows::Label(size_t row) const {
-  switch (rows[row].kind) {
-    case Kind::MusicVolume:
-      return "MUSIC VOLUME";
-    case Kind::EffectsVolume:
-      return "EFFECTS VOLUME";
-    case Kind::Fullscreen:
-      return "FULL SCREEN";
-    case Kind::SmoothEdges:
-      return "SMOOTH EDGES";
-    case Kind::PauseOnFocusLoss:
-      return "PAUSE WHEN NOT FOCUSED";
-    case Kind::Key:
-      return actions[rows[row].action].label;
-    case Kind::Back:
-      break;
-  }
-  return "BACK";
+  if (rows[row].kind == Kind::Key) return actions[rows[row].action].label;
+  return kRowText[static_cast<size_t>(rows[row].kind)].label;
 }
 
 std::string OptionsRows::Value(size_t row, const csSettings& s) const {
@@ -152,21 +153,6 @@ std::string OptionsRows::Value(size_t row, const csSettings& s) const {
 }
 
 std::string OptionsRows::Name(size_t row) const {
-  switch (rows[row].kind) {
-    case Kind::MusicVolume:
-      return "music_volume";
-    case Kind::EffectsVolume:
-      return "effects_volume";
-    case Kind::Fullscreen:
-      return "full_screen";
-    case Kind::SmoothEdges:
-      return "smooth_edges";
-    case Kind::PauseOnFocusLoss:
-      return "pause_on_focus_loss";
-    case Kind::Key:
-      return std::string("key_") + actions[rows[row].action].name;
-    case Kind::Back:
-      break;
-  }
-  return "back";
+  if (rows[row].kind == Kind::Key) return std::string("key_") + actions[rows[row].action].name;
+  return kRowText[static_cast<size_t>(rows[row].kind)].name;
 }
