@@ -12,6 +12,8 @@
 #include "src/behave.h"
 #include "src/game_hud.h"
 #include "src/kelvox_help.h"
+#include "src/key_actions.h"
+#include "src/options_screen.h"
 #include "src/sounds.h"
 
 namespace {
@@ -59,6 +61,7 @@ constexpr float kLoadingFontSize = 10.0f;
 MainApp::MainApp() {
   SetApplicationName(kApplicationName);
   SetApplicationHelp(KelvoxHelp());
+  csSetKeyActions(GameKeyActions());
 }
 
 MainApp::~MainApp() {
@@ -128,8 +131,10 @@ bool MainApp::Application() {
   hud->Start();
   scores.Load(object_reg, csUserFilePath(csUserFolder::Data, "scores"));
   hud->ShowScores(scores);
+  options.AttachNew(csPtr<OptionsScreen>(new OptionsScreen(object_reg, physicalLayer)));
   Run();
   hud->Stop();
+  options = nullptr;
   xmlBehaviourLayer = nullptr;
   return !worldLost;
 }

@@ -16,6 +16,7 @@
 #include "src/best_scores.h"
 
 class GameHud;
+class OptionsScreen;
 
 class MainApp : public csApplicationFramework, public csBaseEventHandler {
  public:
@@ -26,6 +27,7 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   bool Application() override;
 
   bool OnKeyboard(iEvent& event) override;
+  bool OnMouseDown(iEvent& event) override;
   bool OnUnhandledEvent(iEvent& event) override;
   void PreProcessFrame() override;
   void FinishFrame() override;
@@ -53,6 +55,13 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   void ConnectHud();
   // Whether the character stands in a sector of the level just built.
   bool CharacterInWorld();
+  // The options screen over the menu: opened when the menu asks for it (its
+  // OPTIONS button), closed by BACK or Escape; the menu's own buttons and
+  // its Return hide and come back around it.
+  void OpenOptionsWhenAsked();
+  void CloseOptions();
+  void ShowMenuButtons(bool shown);
+  bool OptionsOpen() const;
   // Stops or restarts game time, and tells the HUD.
   void SetPaused(bool on);
   // Pauses and resumes on P (Return resumes too); true when the key is the
@@ -72,6 +81,7 @@ class MainApp : public csApplicationFramework, public csBaseEventHandler {
   // Lives as long as the run; after the physical layer in this list, so it
   // goes first.
   csRef<GameHud> hud;
+  csRef<OptionsScreen> options;
   csRef<iPluginManager> pluginManager;
   csRef<iSndSysRenderer> soundRenderer;
   csRef<iSndSysSource> musicSource;

@@ -3,6 +3,7 @@
 // in the menu and leaves it in a level.
 #include "entity/api/pc/billboard.h"
 #include "src/app.h"
+#include "src/key_actions.h"
 #include "src/status.h"
 
 namespace {
@@ -20,7 +21,9 @@ bool MainApp::OnUnhandledEvent(iEvent& event) {
 
 void MainApp::ShowControls() {
   SetPadStartKey(status == STATUS_LEVEL ? CSKEY_ESC : CSKEY_ENTER);
-  if (!physicalLayer) return;
+  // In play the pad follows the player's keys; in the menus it steers them.
+  SetPadKeys(status == STATUS_LEVEL ? BoundPadKeys() : csPadKeys());
+  if (!physicalLayer || OptionsOpen()) return;
   for (const char* name : {kKeysLine, kPadLine}) {
     iCelEntity* line = physicalLayer->FindEntity(name);
     if (!line) continue;  // not in the menu

@@ -2,13 +2,11 @@
 // shots, timers and effects all stand; P, Back or Return go on. While the
 // game stands, the keys that play it are held back from the character (their
 // releases still pass, so nothing stays held down).
+#include "engine/api/keys.h"
 #include "src/app.h"
 #include "src/game_hud.h"
+#include "src/key_actions.h"
 #include "src/status.h"
-
-namespace {
-constexpr int kPauseKey = 'p';
-}  // namespace
 
 void MainApp::SetPaused(bool on) {
   paused = on;
@@ -20,8 +18,9 @@ bool MainApp::PauseKey(iEvent& event) {
   if (status != STATUS_LEVEL) return false;
   const bool down = csKeyEventHelper::GetEventType(&event) == csKeyEventTypeDown;
   const int code = csKeyEventHelper::GetCookedCode(&event);
-  if (down && (code == kPauseKey || (paused && code == CSKEY_ENTER))) {
-    SetPaused(!paused && code == kPauseKey);
+  const int pauseKey = csKeyCodeFromName(PauseKeyName());
+  if (down && (code == pauseKey || (paused && code == CSKEY_ENTER))) {
+    SetPaused(!paused && code == pauseKey);
     return true;
   }
   // The framework's own keys (full screen, frame times) work paused.

@@ -13,6 +13,7 @@
 #include "entity/api/pc/tooltip.h"
 #include "entity/api/pc/zonemanager.h"
 #include "src/app.h"
+#include "src/key_actions.h"
 #include "src/player_speeds.h"
 #include "src/tooltip_places.h"
 
@@ -30,16 +31,6 @@ const csVector3 kShift(0, 0, 0);
 constexpr float kJumpingVelocity = 10.0f;
 constexpr long kStartLives = 2;
 const csBox3 kColliderBox(-0.25f, 0, -0.25f, 0.25f, 1.2f, 0.25f);
-
-struct KeyBinding {
-  const char* trigger;
-  const char* command;
-};
-
-constexpr KeyBinding kBindings[] = {
-    {"up", "forward"}, {"down", "backward"}, {"left", "rotateleft"}, {"right", "rotateright"},
-    {"a", "cammode"},  {"s", "shot"},        {"d", "jump"},
-};
 
 }  // namespace
 
@@ -73,7 +64,10 @@ bool MainApp::CreatePlayer() {
   actorMove->SetJumpingVelocity(kJumpingVelocity);
 
   csRef<iPcCommandInput> input(celQueryPropertyClassEntity<iPcCommandInput>(playerEntity));
-  for (const KeyBinding& binding : kBindings) input->Bind(binding.trigger, binding.command);
+  // The keys as the player's settings bind them.
+  const csSettings& settings = csGetSettings();
+  for (size_t i = 0; i < settings.keys.size(); ++i)
+    if (const char* command = GameKeyCommand(i)) input->Bind(settings.keys[i].c_str(), command);
 
   csRef<iPcProperties> properties(celQueryPropertyClassEntity<iPcProperties>(playerEntity));
   properties->SetProperty("lives", kStartLives);

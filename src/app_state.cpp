@@ -9,6 +9,7 @@
 #include "src/app.h"
 #include "src/bplayer.h"
 #include "src/game_hud.h"
+#include "src/options_screen.h"
 #include "src/status.h"
 
 namespace {
@@ -97,6 +98,8 @@ void MainApp::PreProcessFrame() {
     }
   }
 
+  OpenOptionsWhenAsked();
+
   // The window taking the focus back (--pause-on-focus-loss) restarts the
   // clock; a game the player paused stays paused.
   if (paused && clock && !clock->IsPaused()) clock->SetPaused(true);
@@ -107,6 +110,10 @@ void MainApp::PreProcessFrame() {
 }
 
 bool MainApp::OnKeyboard(iEvent& event) {
+  if (OptionsOpen()) {
+    if (options->Key(event, padInUse)) CloseOptions();
+    return true;
+  }
   if (PauseKey(event)) return true;
   if (csKeyEventHelper::GetEventType(&event) != csKeyEventTypeDown) return false;
   if (csKeyEventHelper::GetCookedCode(&event) != kEscapeKey) return false;

@@ -13,6 +13,7 @@ BehaviourLevel::BehaviourLevel(iCelEntity* entity, BehaviourLayer* behaviourLaye
   id_exit_menu = physicalLayer->FetchStringID("exit_menu");
   id_exit_game = physicalLayer->FetchStringID("exit_game");
   id_enter_game = physicalLayer->FetchStringID("enter_game");
+  id_open_options = physicalLayer->FetchStringID("open_options");
 }
 
 BehaviourLevel::~BehaviourLevel() = default;
@@ -37,6 +38,14 @@ bool BehaviourLevel::SendMessage(csStringID msg_id, iCelPropertyClass* pc, celDa
     std::printf("\nEXITED FROM GAME\n");
     PlayGameSoundHere(physicalLayer, GameSound::Button);
     SetStatus(STATUS_MENU);
+    return true;
+  }
+  if (msg_id == id_open_options) {
+    std::printf("\nCLICKED OPTIONS ON MENU\n");
+    PlayGameSoundHere(physicalLayer, GameSound::Button);
+    // The application opens the screen at the start of the next frame.
+    csRef<iPcProperties> properties(celQueryPropertyClassEntity<iPcProperties>(entity));
+    if (properties) properties->SetProperty("options", 1L);
     return true;
   }
   if (msg_id == id_enter_game) {

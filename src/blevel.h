@@ -21,4 +21,5 @@ class BehaviourLevel : public BehaviourCommon {
   csStringID id_exit_menu;
   csStringID id_exit_game;
   csStringID id_enter_game;
+  csStringID id_open_options;
 };

@@ -32,7 +32,7 @@ seed() {
   local d
   for t in image_fuzz map_entities_fuzz blxml_fuzz map_loader_fuzz cal3d_cfg_fuzz \
            cal3d_model_fuzz ogg_loader_fuzz options_fuzz particle_fuzz script_fuzz record_fuzz \
-           program_binary_fuzz score_fuzz; do
+           program_binary_fuzz score_fuzz settings_fuzz; do
     mkdir -p "$SEEDS/$t"
   done
   d=$SEEDS/image_fuzz
@@ -106,6 +106,44 @@ seed() {
     '90 2026-12-18T09:31:35Z' '80 2026-12-18T09:31:25Z' '70 2026-12-18T09:31:15Z' \
     '60 2026-12-18T09:31:05Z' '50 2026-12-18T09:30:55Z' '40 2026-12-18T09:30:45Z' \
     '30 2026-12-18T09:30:35Z' '1 2026-12-18T09:38:25Z' > "$d/kept"
+  # Nor any settings file: the game writes these to the player's folder. One
+  # with the defaults and one after a player changed everything.
+  cat >"$SEEDS/settings_fuzz/defaults" <<'SETTINGS'
+# KELVOX settings, written by the game (its options screen changes them).
+# One setting a line; a line the game cannot read is reported and ignored.
+music_volume = 1
+effects_volume = 1
+full_screen = no
+smooth_edges = auto
+pause_on_focus_loss = no
+window = 1024x768
+key_forward = up
+key_backward = down
+key_turn_left = left
+key_turn_right = right
+key_fire = s
+key_jump = d
+key_camera = a
+key_pause = p
+SETTINGS
+  cat >"$SEEDS/settings_fuzz/changed" <<'SETTINGS'
+# KELVOX settings, written by the game (its options screen changes them).
+# One setting a line; a line the game cannot read is reported and ignored.
+music_volume = 0.4
+effects_volume = 0.75
+full_screen = yes
+smooth_edges = off
+pause_on_focus_loss = yes
+window = 1280x720
+key_forward = up
+key_backward = down
+key_turn_left = left
+key_turn_right = right
+key_fire = space
+key_jump = w
+key_camera = a
+key_pause = p
+SETTINGS
   # Nor any command line: these are the ones the README and the tests use,
   # one argument a line.
   d=$SEEDS/options_fuzz

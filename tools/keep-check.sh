@@ -50,7 +50,9 @@ script="$out/game.script"
   echo "4001 quit"
 } >"$script"
 
-ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$program" --video=offscreen --mode=1280x720 \
+# The player's saved settings (keys, volumes) must not make two runs differ.
+mkdir -p "$out/config"
+XDG_CONFIG_HOME=$out/config ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$program" --video=offscreen --mode=1280x720 \
   --fixed-step=16 --script="$script" >"$out/output.txt" 2>&1 || echo "exit status $?" >>"$out/output.txt"
 # The paths the script names are the run's own; keep the output comparable.
 sed -i "s|$out|OUT|g" "$out/output.txt"

@@ -89,10 +89,12 @@ BEGIN {
 frames=$(tail -1 "$script" | cut -d' ' -f1)
 
 log=$out/game.log
+# Its own settings: the developer's would change what the soak plays.
+mkdir -p "$out/config"
 start=$(date +%s)
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
-ALSOFT_DRIVERS=null "$BUILD/src/kelvox" --data-dir=data --video=offscreen --mode="$MODE" \
+XDG_CONFIG_HOME=$out/config ALSOFT_DRIVERS=null "$BUILD/src/kelvox" --data-dir=data --video=offscreen --mode="$MODE" \
   --fixed-step=16 --script="$script" >"$log" 2>&1 &
 pid=$!
 

@@ -36,6 +36,14 @@ void DestroyApplication(iObjectRegistry* reg);
   ClassId, Interface::InterfaceName(), Interface::InterfaceID(), Interface::InterfaceVersion()
 #define CS_REQUEST_END static_cast<const char*>(nullptr)
 
+// The keys a game pad's controls stand for. A game whose keys the player
+// binds sets them per screen: the arrows and its defaults in a menu, the
+// bound keys in play.
+struct csPadKeys {
+  int south = 's', east = 'd', north = 'a', back = 'p';
+  int up = CSKEY_UP, down = CSKEY_DOWN, left = CSKEY_LEFT, right = CSKEY_RIGHT;
+};
+
 class csApplicationFramework {
  public:
   csApplicationFramework();
@@ -64,8 +72,10 @@ class csApplicationFramework {
 
   // The key a game pad's start button stands for (Return at first): a game
   // sets it per screen, since start begins a game in a menu and leaves it in
-  // a level. The rest of the pad is the arrows, "s", "d" and "a".
+  // a level. The rest of the pad is the arrows, "s", "d", "a" and "p" until
+  // SetPadKeys says otherwise.
   static void SetPadStartKey(int rawCode);
+  static void SetPadKeys(const csPadKeys& keys);
 
  protected:
   // Runs frames until the quit event is processed or the frame limit is hit.

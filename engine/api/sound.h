@@ -75,6 +75,9 @@ struct iSndSysRenderer : public virtual iBase {
   virtual bool RemoveSource(iSndSysSource* source) = 0;
   // Releases the stream and removes any source playing it.
   virtual bool RemoveStream(iSndSysStream* stream) = 0;
+  // The volumes of the music (every stream's source) and of the effects,
+  // from 0 to 1, heard at once; a run told to be mute stays silent.
+  virtual void SetVolumes(float music, float effects) = 0;
 };
 
 struct iSndSysLoader : public virtual iBase {

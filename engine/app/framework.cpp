@@ -17,6 +17,7 @@
 #include "engine/app/quit_signals.h"
 #include "engine/app/run_files.h"
 #include "engine/app/run_inputs.h"
+#include "engine/app/settings_store.h"
 
 csPtr<iStateDumpRegistry> csCreateStateDumpRegistry();
 
@@ -174,6 +175,11 @@ void csApplicationFramework::SetPadStartKey(int rawCode) {
     gate->SetPadStartKey(rawCode);
 }
 
+void csApplicationFramework::SetPadKeys(const csPadKeys& keys) {
+  if (!object_reg) return;
+  if (csRef<iInputGate> gate = csQueryRegistry<iInputGate>(object_reg)) gate->SetPadKeys(keys);
+}
+
 void csApplicationFramework::SetApplicationName(const char* name) { AppName() = name ? name : ""; }
 void csApplicationFramework::SetApplicationHelp(const csApplicationHelp& help) { AppHelp() = help; }
 const char* csApplicationFramework::GetApplicationName() { return AppName().c_str(); }
@@ -218,6 +224,19 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
     std::fputs(csFormatVersion(AppHelp()).c_str(), stdout);
     std::fflush(stdout);
     return 0;
+  }
+  // The saved settings go before the command line, which overrides them.
+  const std::vector<std::string> commandLine = args;
+  if (!state.options.help) {
+    csPutSettingsBeforeCommandLine(args);
+    argvJoined = ArgvOf(args);
+    argc = static_cast<int>(args.size());
+    argv = argvJoined.data();
+    state.options = csFrameworkOptions();
+    if (!csParseFrameworkOptions(argc, argv, state.options, error)) {
+      ReportError("%s", error.c_str());
+      return 1;
+    }
   }
   std::vector<csScriptCommand> commands;
   bool scripted = !state.options.help && !state.options.scriptPath.empty();
@@ -273,6 +292,7 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
                 lines.c_str());
     status = 3;
   }
+  if (!state.options.help) csRememberWindow(object_reg, commandLine);
   if (!gate->FinishRecord(error)) {
     ReportError("%s", error.c_str());
     if (status == 0) status = 3;

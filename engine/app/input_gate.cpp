@@ -35,6 +35,7 @@ class InputGate : public scfImplementation<InputGate, iInputGate> {
   }
 
   void SetPadStartKey(int rawCode) override { pad.SetStartKey(rawCode); }
+  void SetPadKeys(const csPadKeys& keys) override { pad.SetKeys(keys); }
 
   void Record(std::unique_ptr<csInputRecorder> r) override { recorder = std::move(r); }
   void Replay(std::unique_ptr<csInputReplayer> r) override { replayer = std::move(r); }

@@ -25,6 +25,7 @@ struct iInputGate : public virtual iBase {
   // The pad was unplugged: what it held is let go.
   virtual void PadGone() = 0;
   virtual void SetPadStartKey(int rawCode) = 0;
+  virtual void SetPadKeys(const csPadKeys& keys) = 0;
 
   virtual void Record(std::unique_ptr<csInputRecorder> recorder) = 0;
   virtual void Replay(std::unique_ptr<csInputReplayer> replayer) = 0;

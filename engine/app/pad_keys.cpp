@@ -34,27 +34,27 @@ PadKeys::PadKeys() : startKey(CSKEY_ENTER) {}
 int PadKeys::KeyOf(int control) const {
   switch (control) {
     case static_cast<int>(PadButton::South):
-      return 's';  // fire
+      return keys.south;  // fire
     case static_cast<int>(PadButton::East):
-      return 'd';  // jump
+      return keys.east;  // jump
     case static_cast<int>(PadButton::North):
-      return 'a';  // camera
+      return keys.north;  // camera
     case static_cast<int>(PadButton::Start):
       return startKey;
     case static_cast<int>(PadButton::Back):
-      return 'p';  // pause
+      return keys.back;  // pause
     case static_cast<int>(PadButton::DpadUp):
     case kStickUp:
-      return CSKEY_UP;
+      return keys.up;
     case static_cast<int>(PadButton::DpadDown):
     case kStickDown:
-      return CSKEY_DOWN;
+      return keys.down;
     case static_cast<int>(PadButton::DpadLeft):
     case kStickLeft:
-      return CSKEY_LEFT;
+      return keys.left;
     case static_cast<int>(PadButton::DpadRight):
     case kStickRight:
-      return CSKEY_RIGHT;
+      return keys.right;
     default:
       return 0;  // west does nothing
   }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/api/appframework.h"
+
 namespace kelvox::app {
 
 enum class PadButton {
@@ -42,6 +44,7 @@ class PadKeys {
 
   PadKeys();
   void SetStartKey(int rawCode) { startKey = rawCode; }
+  void SetKeys(const csPadKeys& k) { keys = k; }
 
   void Button(PadButton button, bool down, const KeySink& sink);
   // `value` from -1 (left, up) to 1 (right, down).
@@ -62,6 +65,7 @@ class PadKeys {
   void StickHalf(int negative, int positive, float value, const KeySink& sink);
 
   int startKey;
+  csPadKeys keys;
   std::array<bool, kControlCount> held{};
   // The key each held control pressed (the start key may change while held).
   std::array<int, kControlCount> heldKey{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "engine/api/cmdline.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* kMessageId = "crystalspace.sndsys.renderer.software";
 constexpr const char* kDumpKey = "sounds";
 constexpr const char* kEffectsDumpKey = "effects";
+constexpr const char* kVolumesDumpKey = "volumes";
 // Checked by the framework before anything opens, so only read here.
 constexpr const char* kMusicVolumeOption = "music-volume";
 constexpr const char* kSfxVolumeOption = "sfx-volume";
@@ -127,9 +129,16 @@ bool SoundRenderer::RemoveStream(iSndSysStream* stream) {
 void SoundRenderer::ReadVolumes() {
   csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(registry));
   if (!cmdline) return;
-  bool mute = cmdline->GetOption(kMuteOption) != nullptr;
+  mute = cmdline->GetOption(kMuteOption) != nullptr;
   musicGain = mute ? 0.0f : ReadVolume(cmdline, kMusicVolumeOption);
   effectsGain = mute ? 0.0f : ReadVolume(cmdline, kSfxVolumeOption);
+}
+
+void SoundRenderer::SetVolumes(float music, float effects) {
+  musicGain = mute ? 0.0f : std::clamp(music, 0.0f, 1.0f);
+  effectsGain = mute ? 0.0f : std::clamp(effects, 0.0f, 1.0f);
+  for (const csRef<SoundSource>& source : sources) source->SetMasterGain(musicGain);
+  if (output.voices) output.voices->SetMasterGain(effectsGain);
 }
 
 SoundRenderer::Output& SoundRenderer::Out() const {
@@ -196,6 +205,9 @@ void SoundRenderer::DumpState(nlohmann::json& root) {
                     {"loop", stream->GetLoopState() == CS_SNDSYS_STREAM_LOOP},
                     {"playing", !stream->IsPaused()}});
   }
+  // The volumes heard now: the settings', the command line's or the options screen's.
+  root[kVolumesDumpKey] = {{"music", std::round(musicGain * 100.0) / 100.0},
+                           {"effects", std::round(effectsGain * 100.0) / 100.0}};
   const EffectVoices* voices = Out().voices.get();
   if (!voices) return;
   nlohmann::json& playing = root[kEffectsDumpKey];

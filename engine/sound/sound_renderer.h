@@ -39,6 +39,7 @@ class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, i
   csPtr<iSndSysSource> CreateSource(iSndSysStream* stream) override;
   bool RemoveSource(iSndSysSource* source) override;
   bool RemoveStream(iSndSysStream* stream) override;
+  void SetVolumes(float music, float effects) override;
 
   bool Register(const char* name, iSndSysData* data) override;
   bool IsRegistered(const char* name) const override;
@@ -55,7 +56,7 @@ class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, i
   void Update(csTicks elapsedMs);
   bool HasOutput() const { return Out().device != nullptr; }
   int UnderrunCount() const;
-  // The gains the command line asked for (1 without it).
+  // The gains the command line or SetVolumes asked for (1 without them).
   float MusicGain() const { return musicGain; }
   float EffectsGain() const { return effectsGain; }
   // The effects' decoded sounds; null before Initialize.
@@ -89,6 +90,7 @@ class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, i
   std::vector<csRef<SoundSource>> sources;
   float musicGain = 1.0f;
   float effectsGain = 1.0f;
+  bool mute = false;  // --mute: no volume is heard
 };
 
 }  // namespace kelvox::sound

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/no_player_settings.h"
 #include "tests/support/temp_dir.h"
 
 struct ProgramRun {
@@ -16,7 +17,10 @@ struct ProgramRun {
 };
 
 // Runs a shell command line and captures what it prints and its status.
+// The program sees an empty configuration folder unless the command names
+// another (XDG_CONFIG_HOME=... before the program).
 inline ProgramRun RunShell(const std::string& command) {
+  UseEmptyConfigFolder();
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;

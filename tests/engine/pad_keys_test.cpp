@@ -20,7 +20,7 @@ using kelvox::app::PadKeys;
 
 // One step: a button (down or up), a stick position, or the pad unplugged.
 struct Step {
-  enum Kind { Down, Up, Stick, Unplug, StartIs } kind;
+  enum Kind { Down, Up, Stick, Unplug, StartIs, Rebound } kind;
   PadButton button = PadButton::South;
   PadAxis axis = PadAxis::LeftX;
   float value = 0;
@@ -32,6 +32,8 @@ Step Up(PadButton b) { return {Step::Up, b}; }
 Step Stick(PadAxis a, float v) { return {Step::Stick, PadButton::South, a, v}; }
 Step Unplug() { return {Step::Unplug}; }
 Step StartIs(int key) { return {Step::StartIs, PadButton::South, PadAxis::LeftX, 0, key}; }
+// The player's keys: fire on Space, forward on W, pause on O.
+Step Rebound() { return {Step::Rebound}; }
 
 struct Case {
   const char* name;
@@ -60,6 +62,14 @@ std::string Play(const std::vector<Step>& steps) {
       case Step::StartIs:
         pad.SetStartKey(s.key);
         break;
+      case Step::Rebound: {
+        csPadKeys keys;
+        keys.south = CSKEY_SPACE;
+        keys.up = 'w';
+        keys.back = 'o';
+        pad.SetKeys(keys);
+        break;
+      }
     }
   }
   return out;
@@ -103,6 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"OutOfRangeAndNotANumber",
                          {Stick(PadAxis::LeftX, 7.0f), Stick(PadAxis::LeftX, std::nanf(""))},
                          "+right -right"},
+                    Case{"FollowsTheKeysThePlayerBound",
+                         {Rebound(), Down(PadButton::South), Up(PadButton::South),
+                          Stick(PadAxis::LeftY, -1.0f), Stick(PadAxis::LeftY, 0.0f),
+                          Down(PadButton::Back), Up(PadButton::Back), Down(PadButton::East),
+                          Up(PadButton::East)},
+                         "+space -space +w -w +o -o +d -d"},
                     Case{"UnpluggedLetsGoOfEverything",
                          {Down(PadButton::DpadLeft), Stick(PadAxis::LeftY, 1.0f),
                           Down(PadButton::South), Unplug(), Unplug()},

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/app/framework_state.h"
+#include "support/no_player_settings.h"
 
 void MainAppTestAccess::Key(int code, bool down) const {
   csRef<iEventQueue> queue(csQueryRegistry<iEventQueue>(Registry()));
@@ -27,6 +28,7 @@ long MainAppTestAccess::Property(iCelEntity* entity, const char* name, long miss
 
 GameRunResult RunGame(std::function<bool(MainAppTestAccess&, unsigned long)> onFrame,
                       std::vector<std::string> extraArgs, unsigned long maxFrames) {
+  UseEmptyConfigFolder();
   std::vector<std::string> args = {"kelvox", "--video=null", "--fixed-step=16",
                                    "--data-dir=" KELVOX_DATA_DIR,
                                    "--frames=" + std::to_string(maxFrames)};

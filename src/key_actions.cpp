@@ -1,0 +1,61 @@
+#include "src/key_actions.h"
+
+#include <array>
+#include <iterator>
+
+#include "engine/api/keys.h"
+
+namespace {
+
+struct GameKey {
+  csKeyAction action;
+  const char* command;  // what pccommandinput sends the character; null: none
+};
+
+constexpr GameKey kKeys[] = {
+    {{"forward", "up", "WALK FORWARD"}, "forward"},
+    {{"backward", "down", "WALK BACK"}, "backward"},
+    {{"turn_left", "left", "TURN LEFT"}, "rotateleft"},
+    {{"turn_right", "right", "TURN RIGHT"}, "rotateright"},
+    {{"fire", "s", "FIRE"}, "shot"},
+    {{"jump", "d", "JUMP"}, "jump"},
+    {{"camera", "a", "CAMERA"}, "cammode"},
+    {{"pause", "p", "PAUSE"}, nullptr},
+};
+enum KeyIndex { kForward, kBackward, kTurnLeft, kTurnRight, kFire, kJump, kCamera, kPauseIndex };
+
+constexpr auto kActions = [] {
+  std::array<csKeyAction, std::size(kKeys)> actions{};
+  for (size_t i = 0; i < std::size(kKeys); ++i) actions[i] = kKeys[i].action;
+  return actions;
+}();
+
+}  // namespace
+
+std::span<const csKeyAction> GameKeyActions() { return kActions; }
+
+const char* GameKeyCommand(size_t index) {
+  return index < std::size(kKeys) ? kKeys[index].command : nullptr;
+}
+
+const char* PauseKeyName() {
+  const csSettings& settings = csGetSettings();
+  return kPauseIndex < settings.keys.size() ? settings.keys[kPauseIndex].c_str()
+                                            : kKeys[kPauseIndex].action.defaultKey;
+}
+
+csPadKeys BoundPadKeys() {
+  const csSettings& settings = csGetSettings();
+  csPadKeys pad;
+  if (settings.keys.size() != std::size(kKeys)) return pad;
+  auto code = [&settings](KeyIndex index) { return csKeyCodeFromName(settings.keys[index]); };
+  pad.up = code(kForward);
+  pad.down = code(kBackward);
+  pad.left = code(kTurnLeft);
+  pad.right = code(kTurnRight);
+  pad.south = code(kFire);
+  pad.east = code(kJump);
+  pad.north = code(kCamera);
+  pad.back = code(kPauseIndex);
+  return pad;
+}
