@@ -1,8 +1,7 @@
 // The GL driver's own shader cache, turned off for the game's process when
 // the file system it writes to is nearly full. With a cold cache on a full
 // file system Mesa's cache brought the game down with SIGBUS inside
-// glCompileShader (it maps its index file, whose blocks the full disk cannot
-// give). It is not turned off always: without it Mesa offers no program
+// glCompileShader. It is not turned off always: without it Mesa offers no program
 // binaries, so the game's own program cache (program_binary.h) stays empty
 // too and every start compiles every shader again (on a software renderer
 // about seven times the start-up's processor time). A player who sets
