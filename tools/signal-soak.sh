@@ -65,7 +65,13 @@ while (($(date +%s) - start < SECONDS_TOTAL)); do
   fight_script "$SEED$round" >"$dir/fight.txt"
   signal=${SIGNALS[RANDOM % ${#SIGNALS[@]}]}
   driver=${DRIVERS[RANDOM % ${#DRIVERS[@]}]}
-  delay=$((1 + RANDOM % 12)).$((RANDOM % 10))
+  # A replay keeps the recorded pace (16 ms a frame), and the null driver
+  # runs thousands of frames a second: its games are cut short.
+  if [[ $driver == null ]]; then
+    delay=0.$((3 + RANDOM % 7))
+  else
+    delay=$((1 + RANDOM % 12)).$((RANDOM % 10))
+  fi
   "$PROGRAM" --data-dir=data --video="$driver" --mode=640x360 --fixed-step=16 \
     --script="$dir/fight.txt" --record="$dir/game.rec" --dump-at-end="$dir/recorded.json" \
     >"$dir/game.log" 2>&1 &
