@@ -58,8 +58,10 @@ struct iVFS : public virtual iBase {
 
 // Where the data set mounted at /this is looked for without --data-dir, in
 // order: <program dir>/../share/kelvox (an installed program), kelvox/ in
-// each XDG data folder, <program dir>/data (a build tree). `programDir` ends
-// with '/'; the variables may be null.
+// each XDG data folder, <program dir>/data (a build tree). Relative XDG
+// entries are left out. The VFS mounts the first that holds a data set and
+// passes over, with a warning, those that are there but hold none.
+// `programDir` ends with '/'; the variables may be null.
 std::vector<std::string> csDataDirectoryCandidates(const std::string& programDir,
                                                    const char* xdgDataHome, const char* xdgDataDirs,
                                                    const char* home);

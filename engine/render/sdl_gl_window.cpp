@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/render/driver_shader_cache.h"
+
 #ifdef KELVOX_SANITIZE
 #include <dlfcn.h>
 #include <link.h>
@@ -78,6 +80,7 @@ void KeepLoadedLibrariesForLeakChecks() {
 bool csSdlGLWindow::Open(const csVideoOptions& options, std::string& error) {
   Close();
   if (!SelectDriver(options.driver, error)) return false;
+  kelvox::render::TurnOffDriverShaderCacheWhenCramped(kelvox::render::DriverShaderCacheRoom());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;

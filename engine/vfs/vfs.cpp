@@ -41,6 +41,10 @@ constexpr const char* kDataBelowPrefix = "../share/kelvox";
 #endif
 constexpr const char* kXdgDataName = "kelvox";
 constexpr const char* kXdgDataDirsDefault = "/usr/local/share/:/usr/share/";
+// What marks a folder found by the search as the game's data: the menu
+// world's map. Every data set has it (the game cannot start without it), and
+// an empty or half-copied folder, the usual stray, rarely does.
+constexpr const char* kDataSetMark = "level/startmenu";
 constexpr size_t kReadChunk = 64 * 1024;
 // No file read whole comes near this (the music, read a piece at a time
 // through Open, has no such limit); a bigger one is refused before it is
@@ -50,6 +54,13 @@ constexpr PHYSFS_sint64 kMaxFileBytes = PHYSFS_sint64{64} << 20;
 bool IsDirectory(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
+}
+
+// True when `dir` holds the mark of a data set as a file PhysicsFS will read
+// (it follows no links).
+bool HoldsDataSet(const std::string& dir) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(fs::path(dir) / kDataSetMark, ec));
 }
 
 // The canonical form of the real directory `path`, relative paths taken
@@ -172,8 +183,8 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
 
  private:
   // /this is the data set: the directory named on the command line, else
-  // the first of csDataDirectoryCandidates that exists. Finding none leaves
-  // /this empty; the application says what it misses.
+  // the first of csDataDirectoryCandidates that holds one. Finding none
+  // leaves /this empty; the application says what it misses.
   bool MountDataDirectory() {
     csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(registry));
     std::string dataDir;
@@ -185,12 +196,7 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
         return false;
       }
     } else {
-      for (const std::string& candidate : csDataDirectoryCandidates(
-               cmdline ? cmdline->GetAppDir() : "", std::getenv("XDG_DATA_HOME"),
-               std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"))) {
-        dataDir = CanonicalDirectory(candidate);
-        if (!dataDir.empty()) break;
-      }
+      dataDir = SearchDataDirectory(cmdline ? cmdline->GetAppDir() : "");
       if (dataDir.empty()) return true;
     }
     if (!MountResolved({kDataMountPoint, dataDir})) {
@@ -198,6 +204,24 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
       return false;
     }
     return true;
+  }
+
+  // The first candidate folder that holds a data set; a folder that exists
+  // but holds none (an empty or partly copied one) is passed over, said once.
+  std::string SearchDataDirectory(const std::string& programDir) {
+    std::vector<std::string> passedOver;
+    for (const std::string& candidate :
+         csDataDirectoryCandidates(programDir, std::getenv("XDG_DATA_HOME"),
+                                   std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"))) {
+      std::string dir = CanonicalDirectory(candidate);
+      if (dir.empty()) continue;
+      if (HoldsDataSet(dir)) return dir;
+      if (std::find(passedOver.begin(), passedOver.end(), dir) != passedOver.end()) continue;
+      passedOver.push_back(dir);
+      csReport(registry, CS_REPORTER_SEVERITY_WARNING, kMsgId,
+               "'%s' is not the game's data (no %s): passed over", dir.c_str(), kDataSetMark);
+    }
+    return {};
   }
 
   bool ResolveMount(const char* virtualPath, const char* realPath, MountedDir& dir) {
@@ -341,8 +365,9 @@ std::vector<std::string> csDataDirectoryCandidates(const std::string& programDir
                                                    const char* home) {
   std::vector<std::string> out;
   if (!programDir.empty()) out.push_back(programDir + kDataBelowPrefix);
-  // The XDG base directory rules: an unset or empty variable takes its default.
-  if (xdgDataHome && *xdgDataHome)
+  // The XDG base directory rules: an unset or empty variable takes its
+  // default, and a relative path in one is to be ignored.
+  if (xdgDataHome && xdgDataHome[0] == '/')
     out.push_back(std::string(xdgDataHome) + "/" + kXdgDataName);
   else if (home && *home)
     out.push_back(std::string(home) + "/.local/share/" + kXdgDataName);
@@ -350,7 +375,6 @@ std::vector<std::string> csDataDirectoryCandidates(const std::string& programDir
   for (size_t start = 0; start <= dirs.size();) {
     size_t colon = std::min(dirs.find(':', start), dirs.size());
     std::string dir = dirs.substr(start, colon - start);
-    // Relative entries are to be ignored, as the rules say.
     if (!dir.empty() && dir[0] == '/') out.push_back(dir + "/" + kXdgDataName);
     start = colon + 1;
   }

@@ -97,6 +97,7 @@ std::string LargeContent() {
 const std::map<std::string, std::string>& DataFiles() {
   static const std::map<std::string, std::string> files = {
       {"level/world", "<world><region name=\"main\"/></world>\n"},
+      {"level/startmenu", "<world/>\n"},  // what marks a data set
       {"model/ant.bin", std::string("CAL\0\x01\xff\0end", 10)},
       {"empty", ""},
       {"music/long.ogg", LargeContent()},
@@ -512,31 +513,54 @@ class ScopedEnv {
 };
 
 // Where the data set is found without --data-dir: each row lays out some of
-// the places (relative to the test's root; the program lives in prefix/bin)
-// and names the one that must be mounted.
+// the places (relative to the test's root, which is also the current
+// directory; the program lives in prefix/bin) and names the one that must be
+// mounted. A place that is there but holds no data set (empty, or a few files
+// without the menu map) is passed over with one warning naming it.
 struct DataSearchCase {
   const char* label;
-  std::vector<const char*> present;
-  const char* chosen;
+  std::vector<const char*> dataSets;  // folders holding the menu map
+  std::vector<const char*> empty;     // empty folders before the chosen one
+  std::vector<const char*> partial;   // folders before it with a level but no menu map
+  const char* chosen;                 // "" when nothing is mounted
+  const char* xdgHome = "@root/home";
+  const char* xdgDirs = "@root/system1:relative:@root/system2";
 };
 
 class DataSearchTest : public VfsTest, public testing::WithParamInterface<DataSearchCase> {};
 
-TEST_P(DataSearchTest, MountsTheFirstPlaceInOrder) {
-  for (const char* dir : GetParam().present) WriteFile(root / dir / "which", dir);
-  ScopedEnv home("XDG_DATA_HOME", (root / "home").string());
-  ScopedEnv dirs("XDG_DATA_DIRS",
-                 (root / "system1").string() + ":relative:" + (root / "system2").string());
+TEST_P(DataSearchTest, MountsTheFirstDataSetInOrder) {
+  const DataSearchCase& row = GetParam();
+  for (const char* dir : row.dataSets) {
+    WriteFile(root / dir / "which", dir);
+    WriteFile(root / dir / "level" / "startmenu", "<world/>");
+  }
+  for (const char* dir : row.empty) fs::create_directories(root / dir);
+  for (const char* dir : row.partial) WriteFile(root / dir / "level" / "world", "<world/>");
+  ScopedCurrentDir inRoot(root);
+  ScopedEnv home("HOME", (root / "user").string());
+  ScopedEnv xdgHome("XDG_DATA_HOME", Resolve(row.xdgHome));
+  ScopedEnv xdgDirs("XDG_DATA_DIRS", Resolve(row.xdgDirs));
   csRef<iCommandLineParser> cmdline;
   cmdline.AttachNew(csPtr<iCommandLineParser>(
       new FakeCommandLine((root / "prefix" / "bin").string() + "/", std::nullopt)));
   registry->Register(cmdline, "iCommandLineParser");
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);
-  csRef<iDataBuffer> which(vfs->ReadFile("/this/which"));
-  ASSERT_TRUE(which) << vfs->GetLastError();
-  EXPECT_EQ(Content(which), GetParam().chosen);
-  EXPECT_EQ(vfs->GetRealPath("/this"), fs::canonical(root / GetParam().chosen).string());
+  if (*row.chosen) {
+    csRef<iDataBuffer> which(vfs->ReadFile("/this/which"));
+    ASSERT_TRUE(which) << vfs->GetLastError();
+    EXPECT_EQ(Content(which), row.chosen);
+    EXPECT_EQ(vfs->GetRealPath("/this"), fs::canonical(root / row.chosen).string());
+  } else {
+    EXPECT_EQ(vfs->GetRealPath("/this"), "");
+  }
+  std::vector<const char*> passedOver = row.empty;
+  passedOver.insert(passedOver.end(), row.partial.begin(), row.partial.end());
+  for (const char* dir : passedOver)
+    EXPECT_EQ(log->Count(CS_REPORTER_SEVERITY_WARNING, fs::canonical(root / dir).string()), 1)
+        << dir;
+  EXPECT_EQ(log->entries.size(), passedOver.size()) << "one warning per folder passed over";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -544,13 +568,45 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DataSearchCase{"InstalledBeforeXdgAndBuildTree",
                        {"prefix/share/kelvox", "home/kelvox", "prefix/bin/data"},
+                       {},
+                       {},
                        "prefix/share/kelvox"},
-        DataSearchCase{"XdgHomeBeforeXdgDirs", {"home/kelvox", "system1/kelvox"}, "home/kelvox"},
         DataSearchCase{
-            "XdgDirsInTheirOrder", {"system2/kelvox", "system1/kelvox"}, "system1/kelvox"},
+            "XdgHomeBeforeXdgDirs", {"home/kelvox", "system1/kelvox"}, {}, {}, "home/kelvox"},
         DataSearchCase{
-            "XdgBeforeBuildTree", {"system2/kelvox", "prefix/bin/data"}, "system2/kelvox"},
-        DataSearchCase{"BuildTreeLast", {"prefix/bin/data"}, "prefix/bin/data"}),
+            "XdgDirsInTheirOrder", {"system2/kelvox", "system1/kelvox"}, {}, {}, "system1/kelvox"},
+        DataSearchCase{
+            "XdgBeforeBuildTree", {"system2/kelvox", "prefix/bin/data"}, {}, {}, "system2/kelvox"},
+        DataSearchCase{"BuildTreeLast", {"prefix/bin/data"}, {}, {}, "prefix/bin/data"},
+        DataSearchCase{
+            "EmptyXdgHomeIsPassedOver", {"system1/kelvox"}, {"home/kelvox"}, {}, "system1/kelvox"},
+        DataSearchCase{"PartialXdgHomeIsPassedOver",
+                       {"system2/kelvox"},
+                       {},
+                       {"home/kelvox"},
+                       "system2/kelvox"},
+        DataSearchCase{"GoodSetLaterInTheList",
+                       {"system2/kelvox", "prefix/bin/data"},
+                       {"home/kelvox"},
+                       {"system1/kelvox"},
+                       "system2/kelvox"},
+        // Relative entries would name folders under the current directory.
+        DataSearchCase{"RelativeEntriesAreIgnored",
+                       {"relhome/kelvox", "relative/kelvox", "user/.local/share/kelvox"},
+                       {},
+                       {},
+                       "user/.local/share/kelvox",
+                       "relhome",
+                       "relative:@root/system2"},
+        DataSearchCase{"AFolderNamedTwiceIsPassedOverOnce",
+                       {"system2/kelvox"},
+                       {},
+                       {"system1/kelvox"},
+                       "system2/kelvox",
+                       "@root/system1",
+                       "@root/system1:@root/system2"},
+        DataSearchCase{
+            "NothingFound", {}, {"home/kelvox"}, {"system1/kelvox", "prefix/bin/data"}, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(VfsTest, NoDataFoundLeavesThisEmptyWithoutAReport) {
