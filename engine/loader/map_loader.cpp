@@ -16,6 +16,7 @@
 #include "engine/api/reporter.h"
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
+#include "engine/api/xml_source.h"
 #include "engine/loader/far_level.h"
 #include "engine/loader/gltf_reader.h"
 #include "engine/loader/terrain_builder.h"
@@ -58,7 +59,8 @@ class MapLoad {
         path(std::move(path)),
         dir(DirectoryOf(this->path)),
         region(region),
-        others(others) {
+        others(others),
+        source(this->path, "") {
     engine = csQueryRegistry<iEngine>(reg);
     vfs = csQueryRegistry<iVFS>(reg);
     images = csQueryRegistry<iImageIO>(reg);
@@ -71,15 +73,16 @@ class MapLoad {
     csRef<iDataBuffer> data(vfs->ReadFile(path.c_str()));
     if (!data) return Fail(0, "cannot read the map: %s", vfs->GetLastError());
     budget.bytes -= std::min(budget.bytes, data->GetSize());
-    text.assign(data->GetData(), data->GetSize());
-    IndexLines();
+    source = csXmlSource(path, std::string(data->GetData(), data->GetSize()));
 
     pugi::xml_document doc;
+    const std::string& text = source.GetText();
     pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
-    if (!parsed) return Fail(LineAt(parsed.offset), "malformed XML: %s", parsed.description());
+    if (!parsed)
+      return Fail(source.LineAt(parsed.offset), "malformed XML: %s", parsed.description());
     pugi::xml_node world = doc.document_element();
     if (std::strcmp(world.name(), "world") != 0)
-      return Fail(LineOf(world), "the root element is <%s>, not <world>", world.name());
+      return Fail(source.LineOf(world), "the root element is <%s>, not <world>", world.name());
 
     for (pugi::xml_node child : world.children()) {
       if (child.type() != pugi::node_element) continue;
@@ -95,32 +98,17 @@ class MapLoad {
       }
     }
     if (region) engine->FireRegionLoaded(region);
-    if (others) others->ReadElements(path.c_str(), text.data(), text.size(), world);
+    if (others) others->ReadElements(source);
     return true;
   }
 
  private:
   // ---- Messages --------------------------------------------------------------
 
-  void IndexLines() {
-    lineStarts.push_back(0);
-    for (size_t i = 0; i < text.size(); ++i)
-      if (text[i] == '\n') lineStarts.push_back(i + 1);
-  }
-  int LineAt(ptrdiff_t offset) const {
-    if (offset < 0) return 0;
-    auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), static_cast<size_t>(offset));
-    return static_cast<int>(it - lineStarts.begin());
-  }
-  int LineOf(const pugi::xml_node& node) const { return LineAt(node.offset_debug()); }
-
   void ReportAt(int severity, int line, const char* fmt, va_list args) {
     char message[kMessageSize];
     std::vsnprintf(message, sizeof message, fmt, args);
-    if (line > 0)
-      csReport(reg, severity, kMapLoaderMsgId, "%s:%d: %s", path.c_str(), line, message);
-    else
-      csReport(reg, severity, kMapLoaderMsgId, "%s: %s", path.c_str(), message);
+    source.Report(reg, severity, kMapLoaderMsgId, line, "%s", message);
   }
   bool Fail(int line, const char* fmt, ...) {
     va_list args;
@@ -133,14 +121,14 @@ class MapLoad {
   bool Error(const pugi::xml_node& node, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    ReportAt(CS_REPORTER_SEVERITY_ERROR, LineOf(node), fmt, args);
+    ReportAt(CS_REPORTER_SEVERITY_ERROR, source.LineOf(node), fmt, args);
     va_end(args);
     return false;
   }
   void Warn(const pugi::xml_node& node, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    ReportAt(CS_REPORTER_SEVERITY_WARNING, LineOf(node), fmt, args);
+    ReportAt(CS_REPORTER_SEVERITY_WARNING, source.LineOf(node), fmt, args);
     va_end(args);
   }
 
@@ -565,8 +553,7 @@ class MapLoad {
   csRef<iEngine> engine;
   csRef<iVFS> vfs;
   csRef<iImageIO> images;
-  std::string text;
-  std::vector<size_t> lineStarts;
+  csXmlSource source;  // the map's text, once it is read
   std::map<std::string, csRef<iImage>> textures;
   std::map<std::string, csRenderMaterial> materials;
   std::map<std::string, csRef<iStaticMeshObject>> models;

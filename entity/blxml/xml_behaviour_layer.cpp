@@ -23,7 +23,7 @@ iCelBehaviour* celXmlBehaviourLayer::CreateBehaviour(iCelEntity* entity, const c
   return behaviour;  // the entity holds it now
 }
 
-bool celXmlBehaviourLayer::DefineBehaviour(const celXmlSource& source, const pugi::xml_node& node,
+bool celXmlBehaviourLayer::DefineBehaviour(const csXmlSource& source, const pugi::xml_node& node,
                                            const void* owner) {
   auto def = std::make_shared<celXmlBehaviourDef>();
   std::string error;
