@@ -11,7 +11,7 @@
 #include "engine/api/loader.h"
 #include "engine/api/xml_source.h"
 #include "entity/api/pl.h"
-#include "entity/blxml/xml_behaviour_layer.h"
+#include "entity/core/behaviour_definitions.h"
 
 class celMapEntities final : public iMapElementHandler {
  public:
