@@ -8,8 +8,8 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "engine/api/xml_source.h"
 #include "entity/blxml/xml_script.h"
-#include "entity/blxml/xml_source.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
   pugi::xml_document doc;
   if (!doc.load_buffer(text, size, pugi::parse_default, pugi::encoding_utf8)) return 0;
-  celXmlSource source(kFile, text, size);
+  csXmlSource source(kFile, std::string(text, size));
   int lines = static_cast<int>(std::count(text, text + size, '\n')) + 1;
   for (pugi::xml_node node : doc.document_element().children("behaviour")) {
     celXmlBehaviourDef def;

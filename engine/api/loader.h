@@ -1,31 +1,28 @@
 // The loader: maps into the engine, sounds into wrappers.
 #pragma once
 
-#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "engine/api/ref.h"
+#include "engine/api/xml_source.h"
 
 struct iSndSysWrapper;
 struct iRegion;
-namespace pugi {
-class xml_node;
-}
 
 // The elements of a map that the engine does not read itself: the layers
 // above keep their own things (entities, behaviours) in the same file. The
-// loader reads and parses a map once and hands these over.
+// loader reads a map and indexes its lines once and hands it over; the
+// handler reads its elements from the text with its own XML reader.
 class iMapElementHandler {
  public:
   // True for the names of the <world> children this handler reads.
   virtual bool TakesElement(const char* name) const = 0;
-  // Called once the engine's part of the map is built, with the map's VFS
-  // path, its whole text (node offsets index into it, for line numbers) and
-  // its <world> element. The nodes are valid during the call only.
-  virtual void ReadElements(const char* file, const char* text, size_t size,
-                            const pugi::xml_node& world) = 0;
+  // Called once the engine's part of the map is built, with the map: its VFS
+  // path and its whole text, well-formed XML whose root is <world>, indexed
+  // by line for the handler's messages. Valid during the call only.
+  virtual void ReadElements(const csXmlSource& map) = 0;
 
  protected:
   ~iMapElementHandler() = default;
@@ -42,7 +39,7 @@ class csIgnoredMapElements final : public iMapElementHandler {
       if (n == name) return true;
     return false;
   }
-  void ReadElements(const char*, const char*, size_t, const pugi::xml_node&) override {}
+  void ReadElements(const csXmlSource&) override {}
 
  private:
   std::vector<std::string> names;

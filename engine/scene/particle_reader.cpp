@@ -11,6 +11,7 @@
 
 #include "engine/api/map_values.h"
 #include "engine/api/reporter.h"
+#include "engine/api/xml_source.h"
 #include "engine/scene/render_mesh.h"
 
 namespace {
@@ -83,22 +84,19 @@ class ParticleRead {
  public:
   ParticleRead(std::string_view text, const std::string& path,
                std::vector<csParticleMessage>& messages)
-      : text(text), path(path), dir(DirectoryOf(path)), messages(messages) {
-    lineStarts.push_back(0);
-    for (size_t i = 0; i < text.size(); ++i)
-      if (text[i] == '\n') lineStarts.push_back(i + 1);
-  }
+      : source(path, std::string(text)), dir(DirectoryOf(path)), messages(messages) {}
 
   bool Run(std::vector<csParticleDef>& defs) {
     defs.clear();
     pugi::xml_document doc;
+    const std::string& text = source.GetText();
     pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
     if (!parsed)
-      return Say(CS_REPORTER_SEVERITY_ERROR, LineAt(parsed.offset), "malformed XML: %s",
+      return Say(CS_REPORTER_SEVERITY_ERROR, source.LineAt(parsed.offset), "malformed XML: %s",
                  parsed.description());
     pugi::xml_node root = doc.document_element();
     if (std::strcmp(root.name(), "particles") != 0)
-      return Say(CS_REPORTER_SEVERITY_ERROR, LineOf(root),
+      return Say(CS_REPORTER_SEVERITY_ERROR, source.LineOf(root),
                  "not a particle file: the root element is <%s>, not <particles>", root.name());
     std::unordered_set<std::string> names;
     for (pugi::xml_node child : root.children()) {
@@ -118,19 +116,13 @@ class ParticleRead {
       defs.push_back(std::move(def));
     }
     if (defs.empty())
-      return Say(CS_REPORTER_SEVERITY_ERROR, LineOf(root), "defines no usable particle system");
+      return Say(CS_REPORTER_SEVERITY_ERROR, source.LineOf(root),
+                 "defines no usable particle system");
     return true;
   }
 
  private:
   // ---- Messages --------------------------------------------------------------
-
-  int LineAt(ptrdiff_t offset) const {
-    if (offset < 0) return 0;
-    auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), static_cast<size_t>(offset));
-    return static_cast<int>(it - lineStarts.begin());
-  }
-  int LineOf(const pugi::xml_node& node) const { return LineAt(node.offset_debug()); }
 
   // Adds a message; false, so that errors can be returned.
   bool Say(int severity, int line, const char* fmt, ...) {
@@ -139,17 +131,16 @@ class ParticleRead {
     va_start(args, fmt);
     std::vsnprintf(what, sizeof what, fmt, args);
     va_end(args);
-    std::string where = line > 0 ? path + ":" + std::to_string(line) : path;
-    messages.push_back({severity, where + ": " + what});
+    messages.push_back({severity, source.Message(line, what)});
     return false;
   }
   template <class... Args>
   bool Error(const pugi::xml_node& node, const char* fmt, Args... args) {
-    return Say(CS_REPORTER_SEVERITY_ERROR, LineOf(node), fmt, args...);
+    return Say(CS_REPORTER_SEVERITY_ERROR, source.LineOf(node), fmt, args...);
   }
   template <class... Args>
   void Warn(const pugi::xml_node& node, const char* fmt, Args... args) {
-    Say(CS_REPORTER_SEVERITY_WARNING, LineOf(node), fmt, args...);
+    Say(CS_REPORTER_SEVERITY_WARNING, source.LineOf(node), fmt, args...);
   }
 
   // ---- Values ------------------------------------------------------------------
@@ -218,7 +209,7 @@ class ParticleRead {
   // ---- Elements ----------------------------------------------------------------
 
   bool System(const pugi::xml_node& node, csParticleDef& def) {
-    def.line = LineOf(node);
+    def.line = source.LineOf(node);
     pugi::xml_attribute name = node.attribute("name");
     if (!name || !*name.value()) return Error(node, "<system> needs a name");
     def.name = name.value();
@@ -352,11 +343,9 @@ class ParticleRead {
     return true;
   }
 
-  std::string_view text;
-  const std::string& path;
+  csXmlSource source;
   std::string dir;
   std::vector<csParticleMessage>& messages;
-  std::vector<size_t> lineStarts;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/document.h"
 #include "engine/api/plugin.h"
+#include "engine/api/xml_source.h"
 
 namespace {
 
@@ -12,10 +13,8 @@ class DocumentSystem : public scfImplementation<DocumentSystem, iDocumentSystem>
     pugi::xml_document doc;
     pugi::xml_parse_result result = doc.load_buffer(text, size);
     if (result) return true;
-    size_t line = 1;
-    for (ptrdiff_t i = 0; i < result.offset && static_cast<size_t>(i) < size; ++i)
-      if (text[i] == '\n') ++line;
-    error = "line " + std::to_string(line) + ": " + result.description();
+    csXmlSource source("", std::string(text, size));
+    error = "line " + std::to_string(source.LineAt(result.offset)) + ": " + result.description();
     return false;
   }
 };

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
+#include "entity/api/init.h"
 #include "entity/api/pc/properties.h"
 #include "entity/blxml/xml_behaviour.h"
 
@@ -23,7 +25,7 @@ iCelBehaviour* celXmlBehaviourLayer::CreateBehaviour(iCelEntity* entity, const c
   return behaviour;  // the entity holds it now
 }
 
-bool celXmlBehaviourLayer::DefineBehaviour(const celXmlSource& source, const pugi::xml_node& node,
+bool celXmlBehaviourLayer::DefineBehaviour(const csXmlSource& source, const pugi::xml_node& node,
                                            const void* owner) {
   auto def = std::make_shared<celXmlBehaviourDef>();
   std::string error;
@@ -97,6 +99,8 @@ void celXmlBehaviourLayer::Run(const celXmlAction& action, const celXmlBehaviour
   --sendDepth;
 }
 
-csPtr<iBase> celCreateXmlBehaviourLayer(iObjectRegistry* reg) {
-  return csPtr<iBase>(static_cast<iCelBlLayer*>(new celXmlBehaviourLayer(reg)));
+void celRegisterXmlBehaviourPlugin() {
+  csPluginCatalogue::Add("cel.behaviourlayer.xml", [](iObjectRegistry* reg) {
+    return csPtr<iBase>(static_cast<iCelBlLayer*>(new celXmlBehaviourLayer(reg)));
+  });
 }

@@ -7,25 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/xml_source.h"
 #include "entity/api/behaviour.h"
 #include "entity/api/pl.h"
 #include "entity/blxml/xml_script.h"
-#include "entity/blxml/xml_source.h"
-
-// How the map reader hands behaviour definitions to the layer. Internal to
-// the entity layer: the game only asks the layer for behaviours by name.
-struct iCelXmlBehaviourDefinitions : public virtual iBase {
-  SCF_INTERFACE(iCelXmlBehaviourDefinitions, 0, 0, 1)
-  // Defines the behaviour of one <behaviour> element of `source` on behalf
-  // of `owner` (the map holding it). A broken script, or a name the same
-  // owner already defined, is reported with file and line and defines
-  // nothing; the result is then false.
-  virtual bool DefineBehaviour(const celXmlSource& source, const pugi::xml_node& node,
-                               const void* owner) = 0;
-  // Forgets every behaviour `owner` defined.
-  virtual void RemoveBehaviours(const void* owner) = 0;
-  virtual bool IsDefined(const char* name) const = 0;
-};
+#include "entity/core/behaviour_definitions.h"
 
 class celXmlBehaviourLayer
     : public scfImplementation<celXmlBehaviourLayer, iCelBlLayer, iCelXmlBehaviourDefinitions> {
@@ -37,7 +23,7 @@ class celXmlBehaviourLayer
   iCelBehaviour* CreateBehaviour(iCelEntity* entity, const char* name) override;
 
   // iCelXmlBehaviourDefinitions
-  bool DefineBehaviour(const celXmlSource& source, const pugi::xml_node& node,
+  bool DefineBehaviour(const csXmlSource& source, const pugi::xml_node& node,
                        const void* owner) override;
   void RemoveBehaviours(const void* owner) override;
   bool IsDefined(const char* name) const override { return Find(name) != nullptr; }

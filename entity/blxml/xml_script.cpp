@@ -13,7 +13,7 @@ constexpr const char* kHandlerTag = "on";
 // Collects the first problem of an element with where it was written.
 class ElementReader {
  public:
-  ElementReader(const celXmlSource& source, std::string& error) : source(source), error(error) {}
+  ElementReader(const csXmlSource& source, std::string& error) : source(source), error(error) {}
 
   bool Fail(const pugi::xml_node& node, const std::string& what) {
     error = source.Where(node) + ": " + what;
@@ -63,11 +63,11 @@ class ElementReader {
   }
 
  private:
-  const celXmlSource& source;
+  const csXmlSource& source;
   std::string& error;
 };
 
-bool ParseAction(ElementReader& r, const celXmlSource& source, const pugi::xml_node& node,
+bool ParseAction(ElementReader& r, const csXmlSource& source, const pugi::xml_node& node,
                  celXmlAction& action) {
   action.line = source.LineOf(node);
   const std::string tag = node.name();
@@ -95,7 +95,7 @@ bool ParseAction(ElementReader& r, const celXmlSource& source, const pugi::xml_n
   return true;
 }
 
-bool ParseHandler(ElementReader& r, const celXmlSource& source, const pugi::xml_node& node,
+bool ParseHandler(ElementReader& r, const csXmlSource& source, const pugi::xml_node& node,
                   celXmlHandler& handler) {
   if (std::strcmp(node.name(), kHandlerTag) != 0)
     return r.Fail(node, std::string("unknown element <") + node.name() +
@@ -121,7 +121,7 @@ const celXmlHandler* celXmlBehaviourDef::FindHandler(const char* message) const 
   return nullptr;
 }
 
-bool celParseXmlBehaviour(const celXmlSource& source, const pugi::xml_node& node,
+bool celParseXmlBehaviour(const csXmlSource& source, const pugi::xml_node& node,
                           celXmlBehaviourDef& out, std::string& error) {
   ElementReader r(source, error);
   out = celXmlBehaviourDef();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "entity/blxml/xml_source.h"
+#include "engine/api/xml_source.h"
 
 // One step of a handler.
 struct celXmlAction {
@@ -44,5 +44,5 @@ struct celXmlBehaviourDef {
 // Reads one <behaviour> element. False with `error` ("file:line: what") when
 // it names an unknown element or attribute, lacks an attribute or holds a bad
 // number; `out` is then unusable.
-bool celParseXmlBehaviour(const celXmlSource& source, const pugi::xml_node& node,
+bool celParseXmlBehaviour(const csXmlSource& source, const pugi::xml_node& node,
                           celXmlBehaviourDef& out, std::string& error);

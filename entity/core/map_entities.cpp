@@ -123,10 +123,10 @@ void celMapEntities::Report(const std::string& text) {
 }
 
 bool celMapEntities::Load(const char* file, const char* text, size_t size) {
+  csXmlSource source(file ? file : "", std::string(text, size));
   pugi::xml_document doc;
   pugi::xml_parse_result parsed =
       doc.load_buffer(text, size, pugi::parse_default, pugi::encoding_utf8);
-  celXmlSource source(file ? file : "", text, size);
   if (!parsed) {
     Report(source.GetFile() + ":" + std::to_string(source.LineAt(parsed.offset)) + ": " +
            parsed.description());
@@ -140,18 +140,20 @@ bool celMapEntities::TakesElement(const char* name) const {
   return std::strcmp(name, "entity") == 0 || std::strcmp(name, "behaviour") == 0;
 }
 
-void celMapEntities::ReadElements(const char* file, const char* text, size_t size,
-                                  const pugi::xml_node& world) {
-  Read(celXmlSource(file ? file : "", text, size), world);
+void celMapEntities::ReadElements(const csXmlSource& map) {
+  // The loader has parsed this text already, with the same options.
+  pugi::xml_document doc;
+  if (!doc.load_buffer(map.GetText().data(), map.GetText().size())) return;
+  Read(map, doc.document_element());
 }
 
-void celMapEntities::Read(const celXmlSource& source, const pugi::xml_node& root) {
+void celMapEntities::Read(const csXmlSource& source, const pugi::xml_node& root) {
   // Behaviours first: an entity may use one defined further down.
   DefineBehaviours(source, root);
   for (pugi::xml_node node : root.children("entity")) MakeEntity(source, node);
 }
 
-void celMapEntities::DefineBehaviours(const celXmlSource& source, const pugi::xml_node& root) {
+void celMapEntities::DefineBehaviours(const csXmlSource& source, const pugi::xml_node& root) {
   pugi::xml_node first = root.child("behaviour");
   if (!first) return;
   if (!definitions && pl)
@@ -165,7 +167,7 @@ void celMapEntities::DefineBehaviours(const celXmlSource& source, const pugi::xm
     definitions->DefineBehaviour(source, node, this);
 }
 
-bool celMapEntities::MakeEntity(const celXmlSource& source, const pugi::xml_node& node) {
+bool celMapEntities::MakeEntity(const csXmlSource& source, const pugi::xml_node& node) {
   std::string error;
   const char* name = node.attribute("name").value();
   if (!OnlyAttributes(node, {"name", "behaviour", "layer"}, error) || !*name) {
@@ -199,7 +201,7 @@ bool celMapEntities::MakeEntity(const celXmlSource& source, const pugi::xml_node
   return true;
 }
 
-bool celMapEntities::AddPropertyClass(const celXmlSource& source, const pugi::xml_node& node,
+bool celMapEntities::AddPropertyClass(const csXmlSource& source, const pugi::xml_node& node,
                                       iCelEntity* entity) {
   std::string error;
   const std::string who = std::string("entity '") + entity->GetName() + "': ";
@@ -224,7 +226,7 @@ bool celMapEntities::AddPropertyClass(const celXmlSource& source, const pugi::xm
   return true;
 }
 
-bool celMapEntities::AddBehaviour(const celXmlSource& source, const pugi::xml_node& node,
+bool celMapEntities::AddBehaviour(const csXmlSource& source, const pugi::xml_node& node,
                                   iCelEntity* entity) {
   const char* behaviour = node.attribute("behaviour").value();
   if (!*behaviour) return true;  // a picture or caption needs no behaviour

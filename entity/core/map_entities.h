@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/api/loader.h"
+#include "engine/api/xml_source.h"
 #include "entity/api/pl.h"
-#include "entity/blxml/xml_behaviour_layer.h"
-#include "entity/blxml/xml_source.h"
+#include "entity/core/behaviour_definitions.h"
 
 class celMapEntities final : public iMapElementHandler {
  public:
@@ -25,10 +25,9 @@ class celMapEntities final : public iMapElementHandler {
   // still made. False only when the text is not XML.
   bool Load(const char* file, const char* text, size_t size);
 
-  // The map loader hands over <behaviour> and <entity> from its own parse.
+  // The map loader hands over the map whose <behaviour> and <entity> these are.
   bool TakesElement(const char* name) const override;
-  void ReadElements(const char* file, const char* text, size_t size,
-                    const pugi::xml_node& world) override;
+  void ReadElements(const csXmlSource& map) override;
   // Removes the entities this map made and forgets its behaviours.
   void Unload();
 
@@ -36,12 +35,12 @@ class celMapEntities final : public iMapElementHandler {
   size_t GetEntityCount() const;
 
  private:
-  void Read(const celXmlSource& source, const pugi::xml_node& root);
-  void DefineBehaviours(const celXmlSource& source, const pugi::xml_node& root);
+  void Read(const csXmlSource& source, const pugi::xml_node& root);
+  void DefineBehaviours(const csXmlSource& source, const pugi::xml_node& root);
   // Makes one entity, or reports why not and leaves nothing behind.
-  bool MakeEntity(const celXmlSource& source, const pugi::xml_node& node);
-  bool AddPropertyClass(const celXmlSource& source, const pugi::xml_node& node, iCelEntity* entity);
-  bool AddBehaviour(const celXmlSource& source, const pugi::xml_node& node, iCelEntity* entity);
+  bool MakeEntity(const csXmlSource& source, const pugi::xml_node& node);
+  bool AddPropertyClass(const csXmlSource& source, const pugi::xml_node& node, iCelEntity* entity);
+  bool AddBehaviour(const csXmlSource& source, const pugi::xml_node& node, iCelEntity* entity);
   void Report(const std::string& text);
 
   iObjectRegistry* object_reg;

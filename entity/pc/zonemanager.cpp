@@ -91,7 +91,7 @@ bool celPcZoneManager::LoadMap(Region& region, const MapFile& map) {
     Report("region '" + region.name + "': cannot read map '" + path + "': no such file");
     return false;
   }
-  // The loader parses the file once and hands the entity part to `entities`.
+  // The loader reads the file once and hands it to `entities` for its entity part.
   auto entities = std::make_unique<celMapEntities>(object_reg, pl);
   celMapEntities& reader = *entities;
   region.mapEntities.push_back(std::move(entities));

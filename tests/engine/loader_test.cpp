@@ -340,19 +340,24 @@ class RecordingHandler final : public iMapElementHandler {
   bool TakesElement(const char* name) const override {
     return std::find(taken.begin(), taken.end(), name) != taken.end();
   }
-  void ReadElements(const char* file, const char* text, size_t size,
-                    const pugi::xml_node& world) override {
+  void ReadElements(const csXmlSource& map) override {
     ++calls;
-    this->file = file;
+    file = map.GetFile();
     // The engine's part is built by then: the entities find their meshes.
     startBuilt = region && region->FindCameraPosition("Camera") != nullptr;
-    for (pugi::xml_node child : world.children()) {
+    const std::string& text = map.GetText();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(text.data(), text.size()));
+    ASSERT_STREQ(doc.document_element().name(), "world");
+    for (pugi::xml_node child : doc.document_element().children()) {
       if (!TakesElement(child.name())) continue;
       const ptrdiff_t offset = child.offset_debug();
       ASSERT_GE(offset, 0);
-      ASSERT_LT(static_cast<size_t>(offset), size);
-      read.push_back(std::string(child.name()) + "@" +
-                     std::to_string(std::count(text, text + offset, '\n') + 1));
+      ASSERT_LT(static_cast<size_t>(offset), text.size());
+      // The map's own line index agrees with a count of the lines before.
+      const auto counted = std::count(text.begin(), text.begin() + offset, '\n') + 1;
+      ASSERT_EQ(map.LineOf(child), counted);
+      read.push_back(std::string(child.name()) + "@" + std::to_string(counted));
     }
   }
 
