@@ -4,8 +4,9 @@
 #include "engine/api/appframework.h"
 #include "engine/api/clock.h"
 #include "engine/api/graphics.h"
+#include "engine/api/options.h"
 #include "engine/app/frame_overlay.h"
-#include "engine/app/framework_state.h"
+#include "engine/app/framework_run.h"
 #include "engine/app/input_gate.h"
 #include "engine/app/quit_signals.h"
 #include "engine/render/gl_context.h"
@@ -55,6 +56,7 @@ csFrameRunner::csFrameRunner(iObjectRegistry* r)
       queue(csQueryRegistry<iEventQueue>(r)),
       clock(csQueryRegistry<iVirtualClock>(r)),
       gate(csRef<iInputGate>(csQueryRegistry<iInputGate>(r))),
+      run(csFrameworkRun::Of(r)),
       phases{
           // The phases of one frame, in the order they run: the game's code,
           // then the 3D scene, then 2D drawing and presenting.
@@ -72,10 +74,10 @@ void csFrameRunner::Dispatch(int phase) {
 }
 
 bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) {
-  csFrameworkState& state = csGetFrameworkState();
+  csScriptRunner* script = run ? run->script.get() : nullptr;
   gate->StartFrame(frame, clock);
-  if (state.script) state.script->DeliverInput(frame, gate);
-  if (const auto& hook = csGetFrameHook()) hook(frame);
+  if (script) script->DeliverInput(frame, gate);
+  if (run && run->frameHook) run->frameHook(frame);
   csPumpSdlEvents(reg, gate);
   if (kelvox::app::TakeQuitRequest()) {
     // A signal ends the run as closing the window does.
@@ -88,7 +90,7 @@ bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) 
   if (queue->IsQuitRequested()) return false;
 
   const Clock::time_point start = times ? Clock::now() : Clock::time_point();
-  if (state.script) state.script->BeginFrame(frame);
+  if (script) script->BeginFrame(frame);
   Dispatch(kPre);
   Dispatch(kLogic);
   Clock::time_point gameDone = times ? Clock::now() : start, sceneDone = gameDone;
@@ -99,7 +101,7 @@ bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) 
     if (after2D) after2D();
     Dispatch(kFinish);
   }
-  if (state.script) state.script->EndFrame();
+  if (script) script->EndFrame();
   if (times) {
     times->game = Seconds(gameDone - start);
     times->scene = Seconds(sceneDone - gameDone);
@@ -109,7 +111,8 @@ bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) 
 }
 
 void csApplicationFramework::Run() {
-  csFrameworkState& state = csGetFrameworkState();
+  const csFrameworkOptions options = csGetFrameworkOptions(object_reg);
+  csFrameworkRun* run = csFrameworkRun::Of(object_reg);
   csFrameRunner runner(object_reg);
   if (!runner.IsValid()) return;
   csRef<iEventQueue> queue(csQueryRegistry<iEventQueue>(object_reg));
@@ -126,7 +129,7 @@ void csApplicationFramework::Run() {
   queue->RegisterListener(keys, csEventNameRegistry::GetID(object_reg, csevents::kKeyboardDown));
 
   // A fixed step runs as fast as it can; real time is paced to the display.
-  const bool paced = state.options.fixedStepMs == 0;
+  const bool paced = options.fixedStepMs == 0;
   int refreshHz = gl ? gl->GetRefreshRate() : 0;
   const Clock::duration period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(1.0 / (refreshHz > 0 ? refreshHz : kDefaultRefreshHz)));
@@ -136,7 +139,7 @@ void csApplicationFramework::Run() {
   for (unsigned long frame = 1;; ++frame) {
     const bool shown = !gl || gl->IsShown();
     if (!runner.RunFrame(frame, shown, &times)) break;
-    if (state.options.frames && frame >= state.options.frames) break;
+    if (options.frames && frame >= options.frames) break;
     if (gate->ReplayOver()) break;
 
     // A minimised window, or a game standing still (paused, in real time),
@@ -152,7 +155,7 @@ void csApplicationFramework::Run() {
     frameStart = next;
   }
   // The world as the run left it, before the application takes it down.
-  if (!state.options.dumpAtEndPath.empty() && state.script)
-    state.script->DumpNow(state.options.dumpAtEndPath);
+  if (!options.dumpAtEndPath.empty() && run && run->script)
+    run->script->DumpNow(options.dumpAtEndPath);
   queue->RemoveListener(keys);
 }

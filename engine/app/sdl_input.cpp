@@ -3,7 +3,8 @@
 #include "engine/api/clock.h"
 #include "engine/api/event.h"
 #include "engine/api/graphics.h"
-#include "engine/app/framework_state.h"
+#include "engine/api/options.h"
+#include "engine/app/framework_run.h"
 #include "engine/app/input_gate.h"
 #include "engine/render/gl_context.h"
 
@@ -160,7 +161,7 @@ void csPumpSdlEvents(iObjectRegistry* reg, iInputGate* gate) {
       case SDL_WINDOWEVENT:
         if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
             sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-          if (!csGetFrameworkState().options.pauseOnFocusLoss) break;
+          if (!csGetFrameworkOptions(reg).pauseOnFocusLoss) break;
           if (csRef<iVirtualClock> clock = csQueryRegistry<iVirtualClock>(reg))
             clock->SetPaused(sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
         }

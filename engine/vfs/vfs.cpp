@@ -15,6 +15,7 @@
 
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/cmdline.h"
+#include "engine/api/options.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "engine/vfs/physfs_state.h"
@@ -29,7 +30,6 @@ using namespace kelvox::vfs;
 constexpr const char* kVfsClassId = "crystalspace.kernel.vfs";
 constexpr const char* kMsgId = "crystalspace.kernel.vfs";
 constexpr const char* kDataMountPoint = "/this";
-constexpr const char* kDataDirOption = "data-dir";
 constexpr const char* kDataBesideProgram = "data";  // a build tree: data/ beside the program
 // An installed program: <prefix>/bin/kelvox with its data in <prefix>/share/kelvox.
 constexpr const char* kDataBelowPrefix = "../share/kelvox";
@@ -165,16 +165,17 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
   }
 
  private:
-  // /this is the data set: the directory named on the command line, else
+  // /this is the data set: the directory the options name, else
   // the first of csDataDirectoryCandidates that exists. Finding none leaves
   // /this empty; the application says what it misses.
   bool MountDataDirectory() {
     csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(registry));
+    const std::string chosen = csGetFrameworkOptions(registry).dataDir;
     std::string dataDir;
-    if (const char* option = cmdline ? cmdline->GetOption(kDataDirOption) : nullptr) {
-      dataDir = CanonicalDirectory(option);
+    if (!chosen.empty()) {
+      dataDir = CanonicalDirectory(chosen);
       if (dataDir.empty()) {
-        lastError = "data directory '" + std::string(option) + "' is not an existing directory";
+        lastError = "data directory '" + chosen + "' is not an existing directory";
         csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", lastError.c_str());
         return false;
       }

@@ -8,7 +8,7 @@
 
 #include "engine/api/appframework.h"
 #include "engine/api/keys.h"
-#include "engine/app/framework_state.h"
+#include "engine/app/framework_run.h"
 #include "engine/app/input_gate.h"
 
 namespace {
@@ -36,8 +36,9 @@ class PadHotplugTest : public testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     const char* argv[] = {"test", nullptr};
-    reg = csInitializer::CreateEnvironment(1, argv);
-    ASSERT_NE(reg, nullptr);
+    std::string error;
+    reg = csInitializer::CreateEnvironment(1, argv, error);
+    ASSERT_NE(reg, nullptr) << error;
     queue = csQueryRegistry<iEventQueue>(reg);
     gate = csQueryRegistry<iInputGate>(reg);
     recorder.AttachNew(csPtr<Recorder>(new Recorder(reg)));

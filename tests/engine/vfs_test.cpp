@@ -18,6 +18,7 @@
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/cmdline.h"
 #include "engine/api/objreg.h"
+#include "engine/api/options.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "tests/support/temp_dir.h"
@@ -56,17 +57,13 @@ class ReportLog : public scfImplementation<ReportLog, iReporterListener> {
 // A command line whose program directory the test chooses.
 class FakeCommandLine : public scfImplementation<FakeCommandLine, iCommandLineParser> {
  public:
-  FakeCommandLine(std::string dir, std::optional<std::string> dataDir)
-      : appDir(std::move(dir)), dataDirOption(std::move(dataDir)) {}
-  const char* GetOption(const char* name) const override {
-    return std::string(name) == "data-dir" && dataDirOption ? dataDirOption->c_str() : nullptr;
-  }
+  explicit FakeCommandLine(std::string dir) : appDir(std::move(dir)) {}
+  const char* GetOption(const char*) const override { return nullptr; }
   bool GetBoolOption(const char*) const override { return false; }
   const char* GetAppDir() const override { return appDir.c_str(); }
 
  private:
   std::string appDir;
-  std::optional<std::string> dataDirOption;
 };
 
 // Changes the current directory for one scope.
@@ -139,14 +136,14 @@ class VfsTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << content;
   }
 
-  void UseCommandLine(std::vector<std::string> args) {
-    args.insert(args.begin(), "kelvox");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    csRef<iCommandLineParser> cmdline(csCreateCommandLineParser(int(argv.size()), argv.data()));
-    registry->Register(cmdline, "iCommandLineParser");
+  // The options name `dir` as the data folder, as --data-dir or a settings
+  // file would; the VFS checks it again, whoever filled the options.
+  void UseDataDir(const std::string& dir) {
+    csFrameworkOptions options;
+    options.dataDir = dir;
+    ASSERT_TRUE(csRegisterFrameworkOptions(registry, options));
   }
-  void UseDataDirOption() { UseCommandLine({"--data-dir=" + data.string()}); }
+  void UseDataDirOption() { UseDataDir(data.string()); }
 
   // A VFS made the way the plug-in manager makes it; null when Initialize fails.
   csRef<iVFS> CreateVfs() {
@@ -460,8 +457,8 @@ TEST_F(VfsTest, UnmountTakesTheDirectoryAway) {
 
 TEST_F(VfsTest, DataDirOptionThatIsNoDirectoryFailsWithError) {
   for (std::string bad : {Resolve("@root/absent"), Resolve("@root/outside/secret.txt")}) {
-    registry->Unregister(registry->Get("iCommandLineParser"), "iCommandLineParser");
-    UseCommandLine({"--data-dir=" + bad});
+    registry->Unregister(registry->Get("iFrameworkOptions"), "iFrameworkOptions");
+    UseDataDir(bad);
     EXPECT_FALSE(CreateVfs()) << bad;
     EXPECT_EQ(log->Count(CS_REPORTER_SEVERITY_ERROR, bad), 1) << bad;
   }
@@ -469,8 +466,7 @@ TEST_F(VfsTest, DataDirOptionThatIsNoDirectoryFailsWithError) {
 
 TEST_F(VfsTest, DataBesideTheProgramIsMountedWithoutOption) {
   csRef<iCommandLineParser> cmdline;
-  cmdline.AttachNew(
-      csPtr<iCommandLineParser>(new FakeCommandLine(root.string() + "/", std::nullopt)));
+  cmdline.AttachNew(csPtr<iCommandLineParser>(new FakeCommandLine(root.string() + "/")));
   registry->Register(cmdline, "iCommandLineParser");
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);
@@ -481,9 +477,9 @@ TEST_F(VfsTest, DataBesideTheProgramIsMountedWithoutOption) {
 
 TEST_F(VfsTest, DataDirOptionWinsOverDataBesideTheProgram) {
   csRef<iCommandLineParser> cmdline;
-  cmdline.AttachNew(csPtr<iCommandLineParser>(
-      new FakeCommandLine(root.string() + "/", (root / "outside").string())));
+  cmdline.AttachNew(csPtr<iCommandLineParser>(new FakeCommandLine(root.string() + "/")));
   registry->Register(cmdline, "iCommandLineParser");
+  UseDataDir((root / "outside").string());
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);
   csRef<iDataBuffer> secret(vfs->ReadFile("/this/secret.txt"));
@@ -528,8 +524,8 @@ TEST_P(DataSearchTest, MountsTheFirstPlaceInOrder) {
   ScopedEnv dirs("XDG_DATA_DIRS",
                  (root / "system1").string() + ":relative:" + (root / "system2").string());
   csRef<iCommandLineParser> cmdline;
-  cmdline.AttachNew(csPtr<iCommandLineParser>(
-      new FakeCommandLine((root / "prefix" / "bin").string() + "/", std::nullopt)));
+  cmdline.AttachNew(
+      csPtr<iCommandLineParser>(new FakeCommandLine((root / "prefix" / "bin").string() + "/")));
   registry->Register(cmdline, "iCommandLineParser");
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);
@@ -557,8 +553,8 @@ TEST_F(VfsTest, NoDataFoundLeavesThisEmptyWithoutAReport) {
   ScopedEnv home("XDG_DATA_HOME", (root / "home").string());
   ScopedEnv dirs("XDG_DATA_DIRS", (root / "system").string());
   csRef<iCommandLineParser> cmdline;
-  cmdline.AttachNew(csPtr<iCommandLineParser>(
-      new FakeCommandLine((root / "prefix" / "bin").string() + "/", std::nullopt)));
+  cmdline.AttachNew(
+      csPtr<iCommandLineParser>(new FakeCommandLine((root / "prefix" / "bin").string() + "/")));
   registry->Register(cmdline, "iCommandLineParser");
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);

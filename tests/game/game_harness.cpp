@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/app/framework_state.h"
-
 void MainAppTestAccess::Key(int code, bool down) const {
   csRef<iEventQueue> queue(csQueryRegistry<iEventQueue>(Registry()));
   iEvent ev;
@@ -41,7 +39,7 @@ GameRunResult RunGame(std::function<bool(MainAppTestAccess&, unsigned long)> onF
     MainApp app;
     MainAppTestAccess access(app);
     bool stopped = false;
-    csSetFrameHook([&](unsigned long frame) {
+    app.SetFrameHook([&](unsigned long frame) {
       result.frames = frame;
       if (stopped || !onFrame || onFrame(access, frame)) return;
       stopped = true;
@@ -50,7 +48,6 @@ GameRunResult RunGame(std::function<bool(MainAppTestAccess&, unsigned long)> onF
           csEventNameRegistry::GetID(access.Registry(), csevents::kQuit));
     });
     result.exitStatus = app.Main(static_cast<int>(args.size()), argv.data());
-    csSetFrameHook(nullptr);
   }
   result.output = testing::internal::GetCapturedStdout();
   // Failures inside the frame hook were printed into the captured output.
