@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/api/app_help.h"
@@ -121,6 +122,9 @@ class csBaseEventHandler {
 // frames through this. Made once for an environment.
 struct iInputGate;
 class csFrameworkRun;
+namespace kelvox::app {
+class WindowInput;
+}
 class csFrameRunner {
  public:
   // Where one frame's time went, in seconds: the game's code (pre and
@@ -130,6 +134,7 @@ class csFrameRunner {
   };
 
   explicit csFrameRunner(iObjectRegistry* reg);
+  ~csFrameRunner();
   // False when the environment has no event queue, clock or input gate.
   bool IsValid() const { return queue && clock && gate; }
   // Runs frame number `frame` (the run loop counts from 1). False, with no
@@ -150,6 +155,7 @@ class csFrameRunner {
   csRef<iVirtualClock> clock;
   iInputGate* gate;     // the environment's
   csFrameworkRun* run;  // the environment's; null without Main
+  std::unique_ptr<kelvox::app::WindowInput> windowInput;
   csEventID phases[kPhaseCount];
   std::function<void()> after2D;
 };

@@ -10,8 +10,6 @@
 #include "engine/api/objreg.h"
 #include "engine/app/script_runner.h"
 
-struct iInputGate;
-
 class csFrameworkRun : public scfImplementation<csFrameworkRun, iBase> {
  public:
   // Makes the run of an environment and registers it; the registry owns it.
@@ -24,11 +22,6 @@ class csFrameworkRun : public scfImplementation<csFrameworkRun, iBase> {
   // processed. Lets tests drive the real program frame by frame.
   std::function<void(unsigned long frame)> frameHook;
 };
-
-// Pumps window input into the queue; does nothing without a window.
-// Alt+Return toggles full screen here, and focus changes pause the clock
-// when the player asked for that.
-void csPumpSdlEvents(iObjectRegistry* reg, iInputGate* gate);
 
 struct iGLContext;
 // The canvas's window side, or null before the renderer is loaded.

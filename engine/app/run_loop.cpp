@@ -9,6 +9,7 @@
 #include "engine/app/framework_run.h"
 #include "engine/app/input_gate.h"
 #include "engine/app/quit_signals.h"
+#include "engine/app/window_input.h"
 #include "engine/render/gl_context.h"
 
 namespace {
@@ -57,6 +58,7 @@ csFrameRunner::csFrameRunner(iObjectRegistry* r)
       clock(csQueryRegistry<iVirtualClock>(r)),
       gate(csRef<iInputGate>(csQueryRegistry<iInputGate>(r))),
       run(csFrameworkRun::Of(r)),
+      windowInput(std::make_unique<kelvox::app::WindowInput>(r)),
       phases{
           // The phases of one frame, in the order they run: the game's code,
           // then the 3D scene, then 2D drawing and presenting.
@@ -66,6 +68,8 @@ csFrameRunner::csFrameRunner(iObjectRegistry* r)
           csEventNameRegistry::GetID(r, csevents::kFrame2D),
           csEventNameRegistry::GetID(r, csevents::kFrameFinish),
       } {}
+
+csFrameRunner::~csFrameRunner() = default;
 
 void csFrameRunner::Dispatch(int phase) {
   iEvent ev;
@@ -78,7 +82,7 @@ bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) 
   gate->StartFrame(frame, clock);
   if (script) script->DeliverInput(frame, gate);
   if (run && run->frameHook) run->frameHook(frame);
-  csPumpSdlEvents(reg, gate);
+  windowInput->Pump(gate);
   if (kelvox::app::TakeQuitRequest()) {
     // A signal ends the run as closing the window does.
     iEvent quit;
