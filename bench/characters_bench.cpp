@@ -102,9 +102,8 @@ class CharacterWorld {
                           nullptr};
     const int argc = drawn ? 5 : 4;
     std::string error;
-    if (!csInitializer::SetupOptions(argc, argv, error))
-      std::fprintf(stderr, "%s\n", error.c_str());
-    reg = csInitializer::CreateEnvironment(argc, argv);
+    reg = csInitializer::CreateEnvironment(argc, argv, error);
+    if (!reg) std::fprintf(stderr, "%s\n", error.c_str());
     celInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),

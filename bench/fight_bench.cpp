@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "bench/quiet_stdout.h"
-#include "engine/app/framework_state.h"
 #include "entity/api/pc/actormove.h"
 #include "entity/api/pc/linmove.h"
 #include "entity/api/pc/mesh.h"
@@ -111,7 +110,7 @@ double RunFight(int enemies, size_t& entities, int survivors = -1) {
   const unsigned long first = kPopulate + kSettleFrames;
   {
     MainApp app;
-    csSetFrameHook([&](unsigned long frame) {
+    app.SetFrameHook([&](unsigned long frame) {
       if (frame == kAskForGame) {
         csRef<iCelPlLayer> pl(csQueryRegistry<iCelPlLayer>(Registry()));
         celSendMessage(pl, pl->FindEntity("menu"), "enter_game", nullptr);
@@ -138,7 +137,6 @@ double RunFight(int enemies, size_t& entities, int survivors = -1) {
       QuietStdout quiet;
       app.Main(static_cast<int>(args.size()), argv.data());
     }
-    csSetFrameHook(nullptr);
   }
   return seconds / kMeasuredFrames;
 }

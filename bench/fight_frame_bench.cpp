@@ -49,7 +49,6 @@
 
 #include "bench/bench_frame.h"
 #include "bench/bench_process.h"
-#include "engine/app/framework_state.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/scene_drawer.h"
 #include "entity/api/pc/linmove.h"
@@ -243,7 +242,7 @@ void RunFight(int fd, FightKind kind) {
   auto plainIn = [&](unsigned long frame) {
     return kind.changingLooks && (frame - first) / kLookSpan % 2 == 1;
   };
-  csSetFrameHook([&](unsigned long frame) {
+  app.SetFrameHook([&](unsigned long frame) {
     if (frame == kAskForGame)
       celSendMessage(PhysicalLayer(), PhysicalLayer()->FindEntity("menu"), "enter_game", nullptr);
     if (frame < kPopulate) return;
@@ -275,7 +274,6 @@ void RunFight(int fd, FightKind kind) {
   int devNull = open("/dev/null", O_WRONLY);
   dup2(devNull, STDOUT_FILENO);
   app.Main(static_cast<int>(argv.size()), argv.data());
-  csSetFrameHook(nullptr);
   enemies.clear();
   if (!script.empty()) std::remove(script.c_str());
   if (write(fd, frames.data(), frames.size() * sizeof(FrameSample)) < 0) _exit(1);

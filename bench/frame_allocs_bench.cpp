@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "bench/quiet_stdout.h"
-#include "engine/app/framework_state.h"
 #include "entity/api/pl.h"
 #include "src/app.h"
 
@@ -55,7 +54,7 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
     allocations = 0;
     bytes = 0;
     MainApp app;
-    csSetFrameHook([&](unsigned long frame) {
+    app.SetFrameHook([&](unsigned long frame) {
       if (frame == kAskForGame) {
         csRef<iCelPlLayer> pl(csQueryRegistry<iCelPlLayer>(FrameworkRegistry::Get()));
         celSendMessage(pl, pl->FindEntity("menu"), "enter_game", nullptr);
@@ -69,7 +68,6 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
       QuietStdout quiet;
       app.Main(static_cast<int>(args.size()), argv.data());
     }
-    csSetFrameHook(nullptr);
   }
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations.load()) / static_cast<double>(kCountedFrames);

@@ -25,6 +25,7 @@
 #include "engine/api/clock.h"
 #include "engine/api/cmdline.h"
 #include "engine/api/event.h"
+#include "engine/api/options.h"
 #include "engine/api/plugin.h"
 #include "engine/api/vfs.h"
 #include "engine/sound/al_device.h"
@@ -66,6 +67,9 @@ RunResult PlayTenMinutes(std::vector<double>& frameMs) {
   const char* argv[] = {"music_bench", dataOption.c_str()};
   csRef<iCommandLineParser> cmdline(csCreateCommandLineParser(2, argv));
   registry->Register(cmdline, "iCommandLineParser");
+  csFrameworkOptions options;
+  options.dataDir = KELVOX_DATA_DIR;
+  csRegisterFrameworkOptions(registry, options);
   csRef<iEventQueue> queue(csCreateEventQueue(registry));
   registry->Register(queue, "iEventQueue");
   csRef<iVirtualClock> clock(csCreateVirtualClock(kStepMs));

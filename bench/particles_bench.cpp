@@ -115,8 +115,8 @@ class NullWorld {
     const char* argv[] = {"bench", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
                           nullptr};
     std::string error;
-    if (!csInitializer::SetupOptions(4, argv, error)) std::fprintf(stderr, "%s\n", error.c_str());
-    reg = csInitializer::CreateEnvironment(4, argv);
+    reg = csInitializer::CreateEnvironment(4, argv, error);
+    if (!reg) std::fprintf(stderr, "%s\n", error.c_str());
     ok = csInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),

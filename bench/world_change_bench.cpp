@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "bench/bench_frame.h"
-#include "engine/app/framework_state.h"
 #include "src/app.h"
 
 namespace {
@@ -62,23 +61,21 @@ double WorldChangeSeconds(const std::string& scriptPath) {
 
   std::vector<FrameTimes> frames(kRunFrames + 2);
   unsigned long current = 0;
-  csSetFrameHook([&](unsigned long frame) {
-    current = frame;
-    if (frame < frames.size()) frames[frame].start = Clock::now();
-  });
-  csPresentHook() = [&] {
-    if (current < frames.size()) {
-      glFinish();
-      frames[current].lastPresent = Clock::now();
-      ++frames[current].presents;
-    }
-  };
   {
     MainApp app;
+    app.SetFrameHook([&](unsigned long frame) {
+      current = frame;
+      if (frame < frames.size()) frames[frame].start = Clock::now();
+    });
+    app.SetPresentHook([&] {
+      if (current < frames.size()) {
+        glFinish();
+        frames[current].lastPresent = Clock::now();
+        ++frames[current].presents;
+      }
+    });
     app.Main(static_cast<int>(argv.size()), argv.data());
   }
-  csSetFrameHook(nullptr);
-  csPresentHook() = nullptr;
 
   for (unsigned long f = kReturnFrame; f < frames.size(); ++f)
     if (frames[f].presents > 1) return Seconds(frames[f].start, frames[f].lastPresent);

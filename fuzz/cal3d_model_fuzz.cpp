@@ -35,7 +35,6 @@
 #include "engine/api/image.h"
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
-#include "engine/app/framework_state.h"
 #include "engine/cal3d/cal3d_loader.h"
 #include "engine/cal3d/cal3d_sprite.h"
 #include "engine/scene/render_mesh.h"
@@ -84,12 +83,12 @@ void WriteBytes(const std::string& path, const char* bytes, size_t size) {
 // The tiny model mounted as /this, and a headless engine to place it in.
 struct FuzzWorld {
   FuzzWorld() : model(false) {
-    csGetFrameworkState() = csFrameworkState();
-    csGetFrameworkState().options.video = "null";
-    csGetFrameworkState().options.fixedStepMs = kStepMs;
     const std::string dataDir = "--data-dir=" + model.Dir();
-    const char* argv[] = {"cal3d_model_fuzz", "--video=null", dataDir.c_str(), nullptr};
-    reg = csInitializer::CreateEnvironment(3, argv);
+    const std::string fixedStep = "--fixed-step=" + std::to_string(kStepMs);
+    const char* argv[] = {"cal3d_model_fuzz", "--video=null", fixedStep.c_str(), dataDir.c_str(),
+                          nullptr};
+    std::string error;
+    reg = csInitializer::CreateEnvironment(4, argv, error);
     if (!reg || !csInitializer::RequestPlugins(
                     reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
                     CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),

@@ -8,6 +8,8 @@
 //   map_entities_fuzz -max_total_time=60 fuzz/corpus/map_entities_fuzz
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "engine/api/appframework.h"
 #include "engine/api/event.h"
@@ -18,7 +20,6 @@
 #include "engine/api/reporter.h"
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
-#include "engine/app/framework_state.h"
 #include "entity/api/pl.h"
 #include "entity/core/map_entities.h"
 #include "tests/support/frame_steps.h"
@@ -47,10 +48,11 @@ class Silence : public scfImplementation<Silence, iReporterListener> {
 
 struct Environment {
   Environment() {
-    csGetFrameworkState().options.video = "null";
-    csGetFrameworkState().options.fixedStepMs = 16;
-    const char* argv[] = {"fuzz", "--video=null", "--data-dir=" KELVOX_DATA_DIR, nullptr};
-    reg = csInitializer::CreateEnvironment(KELVOX_DATA_DIR[0] ? 3 : 2, argv);
+    const char* argv[] = {"fuzz", "--video=null", "--fixed-step=16", "--data-dir=" KELVOX_DATA_DIR,
+                          nullptr};
+    std::string error;
+    reg = csInitializer::CreateEnvironment(KELVOX_DATA_DIR[0] ? 4 : 3, argv, error);
+    if (!reg) std::abort();
     celInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.utilities.reporter", iReporter),
         CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),

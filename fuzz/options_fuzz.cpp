@@ -1,6 +1,7 @@
 // The command line on arbitrary arguments, one per line of the input: the
 // "--name value" joining and the option parser.
 //   options_fuzz -max_total_time=300 fuzz/corpus/options_fuzz
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,7 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.width < 1 || options.width > kMaxSide || options.height < 1 ||
         options.height > kMaxSide)
       __builtin_trap();
-    if (options.video != "opengl" && options.video != "offscreen" && options.video != "null")
+    // Edges are smoothed or left jagged only as the command line says, never
+    // both ways.
+    auto gives = [&](const char* option) {
+      return std::find(joined.begin() + 1, joined.end(), option) != joined.end();
+    };
+    const bool smooth = gives("--smooth-edges"), sharp = gives("--no-smooth-edges");
+    if (!options.help && ((smooth && sharp) || (options.edges == csEdgeSmoothing::On) != smooth ||
+                          (options.edges == csEdgeSmoothing::Off) != sharp))
       __builtin_trap();
   } else if (error.empty()) {
     __builtin_trap();  // every refusal explains itself

@@ -12,7 +12,7 @@ constexpr const char* kPadLine = "menu_help_pad";
 }  // namespace
 
 bool MainApp::OnUnhandledEvent(iEvent& event) {
-  static const csEventID device = csEventNameRegistry::GetID(object_reg, csevents::kInputDevice);
+  const csEventID device = csEventNameRegistry::GetID(object_reg, csevents::kInputDevice);
   if (event.Name != device) return false;
   padInUse = event.info != 0;
   ShowControls();

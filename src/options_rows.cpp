@@ -13,9 +13,9 @@ float Stepped(float volume, int direction) {
   return std::clamp(steps * kVolumeStep, 0.0f, 1.0f);
 }
 
-csEdgeSmoothingSetting NextEdges(csEdgeSmoothingSetting edges, int direction) {
-  constexpr csEdgeSmoothingSetting kOrder[] = {
-      csEdgeSmoothingSetting::Auto, csEdgeSmoothingSetting::On, csEdgeSmoothingSetting::Off};
+csEdgeSmoothing NextEdges(csEdgeSmoothing edges, int direction) {
+  constexpr csEdgeSmoothing kOrder[] = {csEdgeSmoothing::Auto, csEdgeSmoothing::On,
+                                        csEdgeSmoothing::Off};
   int at = static_cast<int>(std::find(std::begin(kOrder), std::end(kOrder), edges) - kOrder);
   return kOrder[(at + (direction < 0 ? 2 : 1)) % 3];
 }
@@ -140,9 +140,9 @@ std::string OptionsRows::Value(size_t row, const csSettings& s) const {
     case Kind::PauseOnFocusLoss:
       return s.pauseOnFocusLoss ? "ON" : "OFF";
     case Kind::SmoothEdges:
-      return s.smoothEdges == csEdgeSmoothingSetting::On    ? "ON"
-             : s.smoothEdges == csEdgeSmoothingSetting::Off ? "OFF"
-                                                            : "AUTO";
+      return s.smoothEdges == csEdgeSmoothing::On    ? "ON"
+             : s.smoothEdges == csEdgeSmoothing::Off ? "OFF"
+                                                     : "AUTO";
     case Kind::Key:
       if (waiting && row == selected) return "PRESS A KEY";
       return Upper(s.keys[rows[row].action]);

@@ -181,9 +181,9 @@ void OptionsScreen::DumpState(nlohmann::json& root) {
   std::span<const csKeyAction> actions = csGetKeyActions();
   for (size_t i = 0; i < actions.size() && i < s.keys.size(); ++i)
     keys[actions[i].name] = s.keys[i];
-  const char* edges = s.smoothEdges == csEdgeSmoothingSetting::On    ? "on"
-                      : s.smoothEdges == csEdgeSmoothingSetting::Off ? "off"
-                                                                     : "auto";
+  const char* edges = s.smoothEdges == csEdgeSmoothing::On    ? "on"
+                      : s.smoothEdges == csEdgeSmoothing::Off ? "off"
+                                                              : "auto";
   root["options"] = {{"open", open},
                      {"selected", rows.Name(rows.Selected())},
                      {"waiting_for_key", rows.WaitingForKey()},

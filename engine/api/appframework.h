@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/api/app_help.h"
@@ -12,15 +13,13 @@
 #include "engine/api/objreg.h"
 
 namespace csInitializer {
-// Takes the framework's options (--video, --fixed-step, ...) from a command
-// line as Main does, for tests, benchmarks and tools that build the
-// environment themselves; call it before CreateEnvironment, with the same
-// arguments. False, with the reason in `error`, for an option the framework
-// does not know or a bad value.
-bool SetupOptions(int argc, const char* const argv[], std::string& error);
-// Builds the environment: registry, plug-in manager, event queue, clock,
-// command line, reporter-less error printing. Null when argv is unusable.
-iObjectRegistry* CreateEnvironment(int argc, const char* const argv[]);
+// Builds the environment: the framework's options, checked from the command
+// line as Main checks them (--video, --fixed-step, ...) and held by the
+// registry, the plug-in manager, event queue, clock and command line. Null,
+// with the reason in `error`, for an option the framework does not know or a
+// bad value. Tests, benchmarks and tools that build the environment
+// themselves pass their options here.
+iObjectRegistry* CreateEnvironment(int argc, const char* const argv[], std::string& error);
 // Loads and registers plug-ins. The arguments are groups of (class id,
 // interface name, interface id, interface version) ended by CS_REQUEST_END.
 bool RequestPlugins(iObjectRegistry* reg, ...);
@@ -77,11 +76,22 @@ class csApplicationFramework {
   static void SetPadStartKey(int rawCode);
   static void SetPadKeys(const csPadKeys& keys);
 
+  // Called at the start of every frame of the run loop, before input is
+  // processed: lets tests drive the real program frame by frame. Set before
+  // Main.
+  void SetFrameHook(std::function<void(unsigned long frame)> hook) { frameHook = std::move(hook); }
+  // Called whenever an image is presented (benchmarks time start-up with it).
+  void SetPresentHook(std::function<void()> hook) { presentHook = std::move(hook); }
+
  protected:
   // Runs frames until the quit event is processed or the frame limit is hit.
   void Run();
 
   static iObjectRegistry* object_reg;
+
+ private:
+  std::function<void(unsigned long)> frameHook;
+  std::function<void()> presentHook;
 };
 
 // Turns queue events into virtual calls. The game's application class
@@ -121,6 +131,10 @@ class csBaseEventHandler {
 // broadcast in order. The run loop, tests and benchmarks all run their
 // frames through this. Made once for an environment.
 struct iInputGate;
+class csFrameworkRun;
+namespace kelvox::app {
+class WindowInput;
+}
 class csFrameRunner {
  public:
   // Where one frame's time went, in seconds: the game's code (pre and
@@ -130,6 +144,7 @@ class csFrameRunner {
   };
 
   explicit csFrameRunner(iObjectRegistry* reg);
+  ~csFrameRunner();
   // False when the environment has no event queue, clock or input gate.
   bool IsValid() const { return queue && clock && gate; }
   // Runs frame number `frame` (the run loop counts from 1). False, with no
@@ -148,7 +163,9 @@ class csFrameRunner {
   iObjectRegistry* reg;
   csRef<iEventQueue> queue;
   csRef<iVirtualClock> clock;
-  iInputGate* gate;  // the environment's
+  iInputGate* gate;     // the environment's
+  csFrameworkRun* run;  // the environment's; null without Main
+  std::unique_ptr<kelvox::app::WindowInput> windowInput;
   csEventID phases[kPhaseCount];
   std::function<void()> after2D;
 };

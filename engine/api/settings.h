@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/options.h"
+
 // A key the player may bind to another: "forward", "up" unless the settings
 // say otherwise.
 struct csKeyAction {
@@ -16,13 +18,11 @@ struct csKeyAction {
   const char* label;       // what an options screen shows: "WALK FORWARD"
 };
 
-enum class csEdgeSmoothingSetting { Auto, On, Off };
-
 struct csSettings {
   float musicVolume = 1.0f;  // 0 to 1
   float sfxVolume = 1.0f;
   bool fullscreen = false;
-  csEdgeSmoothingSetting smoothEdges = csEdgeSmoothingSetting::Auto;
+  csEdgeSmoothing smoothEdges = csEdgeSmoothing::Auto;
   bool pauseOnFocusLoss = false;
   int width = 1024;  // the window's size when not full screen
   int height = 768;

@@ -9,11 +9,13 @@
 #include "engine/api/cmdline.h"
 #include "engine/api/dump.h"
 #include "engine/api/graphics.h"
+#include "engine/api/options.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "engine/app/crash_note.h"
-#include "engine/app/framework_state.h"
+#include "engine/app/framework_run.h"
 #include "engine/app/input_gate.h"
+#include "engine/app/options.h"
 #include "engine/app/quit_signals.h"
 #include "engine/app/run_files.h"
 #include "engine/app/run_inputs.h"
@@ -33,10 +35,7 @@ csApplicationHelp& AppHelp() {
   return help;
 }
 
-std::function<void(unsigned long)>& FrameHook() {
-  static std::function<void(unsigned long)> hook;
-  return hook;
-}
+constexpr const char* kRunTag = "kelvox.framework.run";
 
 // An argv for everyone downstream, pointing into `args`.
 std::vector<char*> ArgvOf(std::vector<std::string>& args) {
@@ -46,20 +45,39 @@ std::vector<char*> ArgvOf(std::vector<std::string>& args) {
   return argv;
 }
 
+// The environment of checked options: what Main and CreateEnvironment share.
+iObjectRegistry* CreateEnvironmentWith(const csFrameworkOptions& options, int argc,
+                                       const char* const argv[]) {
+  csRegisterEnginePlugins();
+  iObjectRegistry* reg = csCreateObjectRegistry().Release();
+  csRegisterFrameworkOptions(reg, options);
+  csRef<iCommandLineParser> cmdline(csCreateCommandLineParser(argc, argv));
+  reg->Register(cmdline, "iCommandLineParser");
+  csRef<iEventQueue> queue(csCreateEventQueue(reg));
+  reg->Register(queue, "iEventQueue");
+  csRef<iVirtualClock> clock(csCreateVirtualClock(options.fixedStepMs));
+  reg->Register(clock, "iVirtualClock");
+  csRef<iInputGate> gate(csCreateInputGate(reg));
+  reg->Register(gate, "iInputGate");
+  csRef<iStateDumpRegistry> dumps(csCreateStateDumpRegistry());
+  reg->Register(dumps, "iStateDumpRegistry");
+  csRef<iPluginManager> plugins(csCreatePluginManager(reg));
+  reg->Register(plugins, "iPluginManager");
+  return reg;
+}
+
 }  // namespace
 
-csFrameworkState& csGetFrameworkState() {
-  static csFrameworkState state;
-  return state;
+csFrameworkRun* csFrameworkRun::Create(iObjectRegistry* reg) {
+  csRef<csFrameworkRun> run;
+  run.AttachNew(csPtr<csFrameworkRun>(new csFrameworkRun));
+  reg->Register(run, kRunTag);
+  return run;  // the registry keeps it
 }
 
-void csSetFrameHook(std::function<void(unsigned long)> hook) { FrameHook() = std::move(hook); }
-
-std::function<void()>& csPresentHook() {
-  static std::function<void()> hook;
-  return hook;
+csFrameworkRun* csFrameworkRun::Of(iObjectRegistry* reg) {
+  return reg ? dynamic_cast<csFrameworkRun*>(reg->Get(kRunTag)) : nullptr;
 }
-const std::function<void(unsigned long)>& csGetFrameHook() { return FrameHook(); }
 
 void csRegisterEnginePlugins() {
   csRegisterReporterPlugins();
@@ -74,23 +92,11 @@ void csRegisterEnginePlugins() {
 
 // ---- csInitializer ---------------------------------------------------------
 
-iObjectRegistry* csInitializer::CreateEnvironment(int argc, const char* const argv[]) {
-  csRegisterEnginePlugins();
-  iObjectRegistry* reg = csCreateObjectRegistry().Release();
-  csRef<iCommandLineParser> cmdline(csCreateCommandLineParser(argc, argv));
-  reg->Register(cmdline, "iCommandLineParser");
-  csRef<iEventQueue> queue(csCreateEventQueue(reg));
-  reg->Register(queue, "iEventQueue");
-  const csFrameworkOptions& opts = csGetFrameworkState().options;
-  csRef<iVirtualClock> clock(csCreateVirtualClock(opts.fixedStepMs));
-  reg->Register(clock, "iVirtualClock");
-  csRef<iInputGate> gate(csCreateInputGate(reg));
-  reg->Register(gate, "iInputGate");
-  csRef<iStateDumpRegistry> dumps(csCreateStateDumpRegistry());
-  reg->Register(dumps, "iStateDumpRegistry");
-  csRef<iPluginManager> plugins(csCreatePluginManager(reg));
-  reg->Register(plugins, "iPluginManager");
-  return reg;
+iObjectRegistry* csInitializer::CreateEnvironment(int argc, const char* const argv[],
+                                                  std::string& error) {
+  csFrameworkOptions options;
+  if (!csParseFrameworkOptions(argc, argv, options, error)) return nullptr;
+  return CreateEnvironmentWith(options, argc, argv);
 }
 
 bool csInitializer::RequestPluginsV(iObjectRegistry* reg, va_list args) {
@@ -126,7 +132,8 @@ bool csInitializer::RequestPlugins(iObjectRegistry* reg, ...) {
 bool csInitializer::OpenApplication(iObjectRegistry* reg) {
   csRef<iGraphics3D> g3d(csQueryRegistry<iGraphics3D>(reg));
   if (!g3d || !g3d->Open()) return false;
-  if (csGetFrameworkState().script) csGetFrameworkState().script->AttachCanvas(g3d->GetDriver2D());
+  if (csFrameworkRun* run = csFrameworkRun::Of(reg); run && run->script)
+    run->script->AttachCanvas(g3d->GetDriver2D());
   if (csRef<iEventQueue> q = csQueryRegistry<iEventQueue>(reg)) {
     iEvent ev;
     ev.Name = csEventNameRegistry::GetID(reg, csevents::kSystemOpen);
@@ -136,7 +143,8 @@ bool csInitializer::OpenApplication(iObjectRegistry* reg) {
 }
 
 void csInitializer::CloseApplication(iObjectRegistry* reg) {
-  if (csGetFrameworkState().script) csGetFrameworkState().script->DetachCanvas();
+  if (csFrameworkRun* run = csFrameworkRun::Of(reg); run && run->script)
+    run->script->DetachCanvas();
   if (csRef<iEventQueue> q = csQueryRegistry<iEventQueue>(reg)) {
     iEvent ev;
     ev.Name = csEventNameRegistry::GetID(reg, csevents::kSystemClose);
@@ -162,7 +170,6 @@ csApplicationFramework::csApplicationFramework() = default;
 csApplicationFramework::~csApplicationFramework() {
   csInitializer::DestroyApplication(object_reg);
   object_reg = nullptr;
-  csGetFrameworkState().script.reset();
 }
 
 bool csApplicationFramework::OnInitialize(int, char*[]) { return true; }
@@ -207,45 +214,44 @@ void csApplicationFramework::ReportInfo(const char* fmt, ...) {
 }
 
 int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
-  csFrameworkState& state = csGetFrameworkState();
-  state = csFrameworkState();
   // "--name value" is read as "--name=value" by everyone downstream.
   std::vector<std::string> args = csJoinOptionValues(argcGiven, argvGiven);
   std::vector<char*> argvJoined = ArgvOf(args);
   int argc = static_cast<int>(args.size());
   char** argv = argvJoined.data();
 
+  csFrameworkOptions options;
   std::string error;
-  if (!csParseFrameworkOptions(argc, argv, state.options, error)) {
+  if (!csParseFrameworkOptions(argc, argv, options, error)) {
     ReportError("%s", error.c_str());
     return 1;
   }
-  if (state.options.version && !state.options.help) {
+  if (options.version && !options.help) {
     std::fputs(csFormatVersion(AppHelp()).c_str(), stdout);
     std::fflush(stdout);
     return 0;
   }
   // The saved settings go before the command line, which overrides them.
   const std::vector<std::string> commandLine = args;
-  if (!state.options.help) {
+  if (!options.help) {
     csPutSettingsBeforeCommandLine(args);
     argvJoined = ArgvOf(args);
     argc = static_cast<int>(args.size());
     argv = argvJoined.data();
-    state.options = csFrameworkOptions();
-    if (!csParseFrameworkOptions(argc, argv, state.options, error)) {
+    options = csFrameworkOptions();
+    if (!csParseFrameworkOptions(argc, argv, options, error)) {
       ReportError("%s", error.c_str());
       return 1;
     }
   }
   std::vector<csScriptCommand> commands;
-  bool scripted = !state.options.help && !state.options.scriptPath.empty();
-  if (scripted && !csReadScript(state.options.scriptPath, commands, error)) {
+  bool scripted = !options.help && !options.scriptPath.empty();
+  if (scripted && !csReadScript(options.scriptPath, commands, error)) {
     ReportError("%s", error.c_str());
     return 1;
   }
 
-  if (!state.options.help && !csCheckRunFiles(state.options, commands, error)) {
+  if (!options.help && !csCheckRunFiles(options, commands, error)) {
     ReportError("%s", error.c_str());
     return 1;
   }
@@ -253,20 +259,19 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   std::unique_ptr<csInputReplayer> replayer;
   std::unique_ptr<csInputRecorder> recorder;
   csRecordOrigin recorded;
-  if (!state.options.help &&
-      !csSetUpRecord(args, state.options, replayer, recorder, recorded, error)) {
+  if (!options.help && !csSetUpRecord(options, replayer, recorder, recorded, error)) {
     ReportError("%s", error.c_str());
     return 1;
   }
-  argvJoined = ArgvOf(args);
-  argc = static_cast<int>(args.size());
-  argv = argvJoined.data();
 
   kelvox::app::QuitSignals quitSignals;
-  kelvox::app::CrashNote crashNote(AppHelp().program, AppHelp().version, state.options.recordPath);
-  object_reg = csInitializer::CreateEnvironment(argc, argv);
+  kelvox::app::CrashNote crashNote(AppHelp().program, AppHelp().version, options.recordPath);
+  object_reg = CreateEnvironmentWith(options, argc, argv);
+  csFrameworkRun* run = csFrameworkRun::Create(object_reg);
   // The runner also watches presented images when there is no script.
-  state.script = std::make_unique<csScriptRunner>(object_reg, std::move(commands));
+  run->script = std::make_unique<csScriptRunner>(object_reg, std::move(commands));
+  run->script->SetPresentHook(presentHook);
+  run->frameHook = frameHook;
   csRef<iInputGate> gate(csQueryRegistry<iInputGate>(object_reg));
   csInputRecorder* recording = recorder.get();  // the gate owns it from here
   if (recorder) gate->Record(std::move(recorder));
@@ -274,25 +279,23 @@ int csApplicationFramework::Main(int argcGiven, char* argvGiven[]) {
   int status = 0;
   if (!OnInitialize(argc, argv)) {
     status = 1;
-  } else if (state.options.help) {
+  } else if (options.help) {
     OnCommandLineHelp();
     std::fputs(csFormatHelp(AppHelp()).c_str(), stdout);
     std::fflush(stdout);
-  } else if (!csCheckRecordOrigin(object_reg, state.options, recorded, AppHelp().version,
-                                  recording)) {
+  } else if (!csCheckRecordOrigin(object_reg, options, recorded, AppHelp().version, recording)) {
     status = 1;
   } else if (!Application()) {
     status = 2;
-  } else if (int failed = state.script ? state.script->Failures() : 0) {
+  } else if (int failed = run->script->Failures()) {
     ReportError("%d screenshot(s) or dump(s) of the script could not be written", failed);
     status = 3;
-  } else if (std::string lines = state.script ? state.script->LinesNotReached() : "";
-             !lines.empty()) {
+  } else if (std::string lines = run->script->LinesNotReached(); !lines.empty()) {
     ReportError("the run ended before the script's screenshot or dump on line(s) %s",
                 lines.c_str());
     status = 3;
   }
-  if (!state.options.help) csRememberWindow(object_reg, commandLine);
+  if (!options.help) csRememberWindow(object_reg, commandLine);
   if (!gate->FinishRecord(error)) {
     ReportError("%s", error.c_str());
     if (status == 0) status = 3;

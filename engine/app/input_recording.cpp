@@ -268,15 +268,14 @@ std::string csFormatRecordEnd(unsigned long frame) { return std::to_string(frame
 
 bool csRecordedFromEvent(iObjectRegistry* reg, const iEvent& ev, unsigned long frame,
                          csRecordedEvent& out) {
-  // Names have the same id for the whole run: looked up once, not per event.
   using csEventNameRegistry::GetID;
-  static const csEventID keyDown = GetID(reg, csevents::kKeyboardDown);
-  static const csEventID keyUp = GetID(reg, csevents::kKeyboardUp);
-  static const csEventID mouseDown = GetID(reg, csevents::kMouseDown);
-  static const csEventID mouseUp = GetID(reg, csevents::kMouseUp);
-  static const csEventID mouseMove = GetID(reg, csevents::kMouseMove);
-  static const csEventID device = GetID(reg, csevents::kInputDevice);
-  static const csEventID quit = GetID(reg, csevents::kQuit);
+  const csEventID keyDown = GetID(reg, csevents::kKeyboardDown);
+  const csEventID keyUp = GetID(reg, csevents::kKeyboardUp);
+  const csEventID mouseDown = GetID(reg, csevents::kMouseDown);
+  const csEventID mouseUp = GetID(reg, csevents::kMouseUp);
+  const csEventID mouseMove = GetID(reg, csevents::kMouseMove);
+  const csEventID device = GetID(reg, csevents::kInputDevice);
+  const csEventID quit = GetID(reg, csevents::kQuit);
   out = csRecordedEvent();
   out.frame = frame;
   out.x = ev.mouseX;

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/app/words.h"
 
@@ -25,12 +27,14 @@ bool ParseVolume(const std::string& text, float& volume) {
 }
 
 bool ApplyVideo(const std::string& value, csFrameworkOptions& out, std::string& error) {
-  if (value != "opengl" && value != "offscreen" && value != "null") {
-    error = "unknown video driver '" + value + "' (use opengl, offscreen or null)";
-    return false;
-  }
-  out.video = value;
-  return true;
+  for (csVideoDriver driver :
+       {csVideoDriver::OpenGL, csVideoDriver::Offscreen, csVideoDriver::Null})
+    if (value == csVideoDriverName(driver)) {
+      out.video = driver;
+      return true;
+    }
+  error = "unknown video driver '" + value + "' (use opengl, offscreen or null)";
+  return false;
 }
 
 bool ApplyMode(const std::string& value, csFrameworkOptions& out, std::string& error) {
@@ -143,12 +147,12 @@ bool ApplyFullscreen(const std::string&, csFrameworkOptions& out, std::string&) 
 }
 
 bool ApplySmoothEdges(const std::string&, csFrameworkOptions& out, std::string&) {
-  out.smoothEdges = true;
+  out.edges = csEdgeSmoothing::On;
   return true;
 }
 
 bool ApplySharpEdges(const std::string&, csFrameworkOptions& out, std::string&) {
-  out.sharpEdges = true;
+  out.edges = csEdgeSmoothing::Off;
   return true;
 }
 
@@ -211,6 +215,11 @@ const csOptionRow* FindOption(const std::string& name) {
   return nullptr;
 }
 
+// Whether the command line itself names `option` (argv[0] aside).
+bool Gives(const std::vector<std::string>& args, const char* option) {
+  return args.size() > 1 && std::find(args.begin() + 1, args.end(), option) != args.end();
+}
+
 bool IsHelp(const char* arg) {
   return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-help") == 0 ||
          std::strcmp(arg, "-h") == 0;
@@ -229,6 +238,15 @@ std::vector<std::string> csJoinOptionValues(int argc, const char* const* argv) {
     args.push_back(std::move(arg));
   }
   return args;
+}
+
+std::vector<const char*> csFrameworkArguments(int argc, const char* const* argv) {
+  std::vector<const char*> kept;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i == 0 || FindOption(arg.substr(0, arg.find('=')))) kept.push_back(argv[i]);
+  }
+  return kept;
 }
 
 bool csParseFrameworkOptions(int argc, const char* const* argv, csFrameworkOptions& out,
@@ -267,7 +285,7 @@ bool csParseFrameworkOptions(int argc, const char* const* argv, csFrameworkOptio
     error = "--replay-strict needs --replay";
     return false;
   }
-  if (out.smoothEdges && out.sharpEdges) {
+  if (Gives(args, "--smooth-edges") && Gives(args, "--no-smooth-edges")) {
     error = "--smooth-edges and --no-smooth-edges cannot be used together";
     return false;
   }

@@ -40,8 +40,7 @@ bool csReadRecording(const std::string& path, csInputRecording& recording, std::
   return true;
 }
 
-bool csSetUpRecord(std::vector<std::string>& args, csFrameworkOptions& options,
-                   std::unique_ptr<csInputReplayer>& replayer,
+bool csSetUpRecord(csFrameworkOptions& options, std::unique_ptr<csInputReplayer>& replayer,
                    std::unique_ptr<csInputRecorder>& recorder, csRecordOrigin& recorded,
                    std::string& error) {
   if (!options.replayPath.empty()) {
@@ -50,9 +49,6 @@ bool csSetUpRecord(std::vector<std::string>& args, csFrameworkOptions& options,
     recorded = {recording.dataSet, recording.version};
     options.width = recording.width;
     options.height = recording.height;
-    std::erase_if(args, [](const std::string& a) { return a.rfind("--mode=", 0) == 0; });
-    args.push_back("--mode=" + std::to_string(recording.width) + "x" +
-                   std::to_string(recording.height));
     std::srand(recording.seed);
     if (recording.cut)
       csApplicationFramework::ReportWarning("record cut at frame %lu: replaying up to it",

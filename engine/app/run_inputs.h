@@ -24,11 +24,10 @@ struct csRecordOrigin {
 };
 
 // Reads the record a replay plays, or creates the one a recording writes.
-// A replay takes the recorded canvas size, whatever --mode says (the
-// pointer's pixels belong to it, and the renderer reads its size from the
-// command line), so `args` changes; `recorded` is what the record names.
-bool csSetUpRecord(std::vector<std::string>& args, csFrameworkOptions& options,
-                   std::unique_ptr<csInputReplayer>& replayer,
+// A replay takes the recorded canvas size into `options`, whatever --mode
+// says (the pointer's pixels belong to it); `recorded` is what the record
+// names.
+bool csSetUpRecord(csFrameworkOptions& options, std::unique_ptr<csInputReplayer>& replayer,
                    std::unique_ptr<csInputRecorder>& recorder, csRecordOrigin& recorded,
                    std::string& error);
 

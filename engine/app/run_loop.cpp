@@ -4,10 +4,12 @@
 #include "engine/api/appframework.h"
 #include "engine/api/clock.h"
 #include "engine/api/graphics.h"
+#include "engine/api/options.h"
 #include "engine/app/frame_overlay.h"
-#include "engine/app/framework_state.h"
+#include "engine/app/framework_run.h"
 #include "engine/app/input_gate.h"
 #include "engine/app/quit_signals.h"
+#include "engine/app/window_input.h"
 #include "engine/render/gl_context.h"
 
 namespace {
@@ -55,6 +57,8 @@ csFrameRunner::csFrameRunner(iObjectRegistry* r)
       queue(csQueryRegistry<iEventQueue>(r)),
       clock(csQueryRegistry<iVirtualClock>(r)),
       gate(csRef<iInputGate>(csQueryRegistry<iInputGate>(r))),
+      run(csFrameworkRun::Of(r)),
+      windowInput(std::make_unique<kelvox::app::WindowInput>(r)),
       phases{
           // The phases of one frame, in the order they run: the game's code,
           // then the 3D scene, then 2D drawing and presenting.
@@ -65,6 +69,8 @@ csFrameRunner::csFrameRunner(iObjectRegistry* r)
           csEventNameRegistry::GetID(r, csevents::kFrameFinish),
       } {}
 
+csFrameRunner::~csFrameRunner() = default;
+
 void csFrameRunner::Dispatch(int phase) {
   iEvent ev;
   ev.Name = phases[phase];
@@ -72,11 +78,11 @@ void csFrameRunner::Dispatch(int phase) {
 }
 
 bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) {
-  csFrameworkState& state = csGetFrameworkState();
+  csScriptRunner* script = run ? run->script.get() : nullptr;
   gate->StartFrame(frame, clock);
-  if (state.script) state.script->DeliverInput(frame, gate);
-  if (const auto& hook = csGetFrameHook()) hook(frame);
-  csPumpSdlEvents(reg, gate);
+  if (script) script->DeliverInput(frame, gate);
+  if (run && run->frameHook) run->frameHook(frame);
+  windowInput->Pump(gate);
   if (kelvox::app::TakeQuitRequest()) {
     // A signal ends the run as closing the window does.
     iEvent quit;
@@ -88,7 +94,7 @@ bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) 
   if (queue->IsQuitRequested()) return false;
 
   const Clock::time_point start = times ? Clock::now() : Clock::time_point();
-  if (state.script) state.script->BeginFrame(frame);
+  if (script) script->BeginFrame(frame);
   Dispatch(kPre);
   Dispatch(kLogic);
   Clock::time_point gameDone = times ? Clock::now() : start, sceneDone = gameDone;
@@ -99,7 +105,7 @@ bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) 
     if (after2D) after2D();
     Dispatch(kFinish);
   }
-  if (state.script) state.script->EndFrame();
+  if (script) script->EndFrame();
   if (times) {
     times->game = Seconds(gameDone - start);
     times->scene = Seconds(sceneDone - gameDone);
@@ -109,7 +115,8 @@ bool csFrameRunner::RunFrame(unsigned long frame, bool draw, PhaseTimes* times) 
 }
 
 void csApplicationFramework::Run() {
-  csFrameworkState& state = csGetFrameworkState();
+  const csFrameworkOptions options = csGetFrameworkOptions(object_reg);
+  csFrameworkRun* run = csFrameworkRun::Of(object_reg);
   csFrameRunner runner(object_reg);
   if (!runner.IsValid()) return;
   csRef<iEventQueue> queue(csQueryRegistry<iEventQueue>(object_reg));
@@ -126,7 +133,7 @@ void csApplicationFramework::Run() {
   queue->RegisterListener(keys, csEventNameRegistry::GetID(object_reg, csevents::kKeyboardDown));
 
   // A fixed step runs as fast as it can; real time is paced to the display.
-  const bool paced = state.options.fixedStepMs == 0;
+  const bool paced = options.fixedStepMs == 0;
   int refreshHz = gl ? gl->GetRefreshRate() : 0;
   const Clock::duration period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(1.0 / (refreshHz > 0 ? refreshHz : kDefaultRefreshHz)));
@@ -136,7 +143,7 @@ void csApplicationFramework::Run() {
   for (unsigned long frame = 1;; ++frame) {
     const bool shown = !gl || gl->IsShown();
     if (!runner.RunFrame(frame, shown, &times)) break;
-    if (state.options.frames && frame >= state.options.frames) break;
+    if (options.frames && frame >= options.frames) break;
     if (gate->ReplayOver()) break;
 
     // A minimised window, or a game standing still (paused, in real time),
@@ -152,7 +159,7 @@ void csApplicationFramework::Run() {
     frameStart = next;
   }
   // The world as the run left it, before the application takes it down.
-  if (!state.options.dumpAtEndPath.empty() && state.script)
-    state.script->DumpNow(state.options.dumpAtEndPath);
+  if (!options.dumpAtEndPath.empty() && run && run->script)
+    run->script->DumpNow(options.dumpAtEndPath);
   queue->RemoveListener(keys);
 }

@@ -8,7 +8,6 @@
 #include "engine/api/dump.h"
 #include "engine/api/reporter.h"
 #include "engine/api/whole_file.h"
-#include "engine/app/framework_state.h"
 #include "engine/app/input_gate.h"
 
 namespace {
@@ -109,7 +108,7 @@ void csScriptRunner::BeginFrame(unsigned long frame) {
 }
 
 void csScriptRunner::OnPresent() {
-  if (const auto& hook = csPresentHook()) hook();
+  if (presentHook) presentHook();
   if (due.empty()) return;
   // The last image of a frame is the one it shows, so each present replaces
   // the capture.

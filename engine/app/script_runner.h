@@ -2,6 +2,7 @@
 // frame, screenshots and dumps of the image presented at their frame.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ class csScriptRunner : public iPresentListener {
   void EndFrame();
 
   void OnPresent() override;
+  // Called whenever an image is presented, before the captures.
+  void SetPresentHook(std::function<void()> hook) { presentHook = std::move(hook); }
 
   // Writes a dump of the world now (the end of a run); a failure counts
   // as the script's own.
@@ -59,4 +62,5 @@ class csScriptRunner : public iPresentListener {
   int pixelsW = 0, pixelsH = 0;
   bool captured = false;
   int failures = 0;
+  std::function<void()> presentHook;
 };

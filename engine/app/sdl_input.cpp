@@ -3,8 +3,10 @@
 #include "engine/api/clock.h"
 #include "engine/api/event.h"
 #include "engine/api/graphics.h"
-#include "engine/app/framework_state.h"
+#include "engine/api/options.h"
+#include "engine/app/framework_run.h"
 #include "engine/app/input_gate.h"
+#include "engine/app/window_input.h"
 #include "engine/render/gl_context.h"
 
 namespace {
@@ -131,21 +133,50 @@ csRef<iGLContext> csFrameworkGLContext(iObjectRegistry* reg) {
   return csRef<iGLContext>(scfQueryInterface<iGLContext>(g3d->GetDriver2D()));
 }
 
-void csPumpSdlEvents(iObjectRegistry* reg, iInputGate* gate) {
+namespace kelvox::app {
+
+WindowInput::WindowInput(iObjectRegistry* r)
+    : reg(r),
+      keyDown(csEventNameRegistry::GetID(r, csevents::kKeyboardDown)),
+      keyUp(csEventNameRegistry::GetID(r, csevents::kKeyboardUp)),
+      mouseDown(csEventNameRegistry::GetID(r, csevents::kMouseDown)),
+      mouseUp(csEventNameRegistry::GetID(r, csevents::kMouseUp)),
+      mouseMove(csEventNameRegistry::GetID(r, csevents::kMouseMove)),
+      quit(csEventNameRegistry::GetID(r, csevents::kQuit)) {}
+
+void WindowInput::OnFocus(bool lost) {
+  // Read each time: the options screen may have changed it.
+  if (!csGetFrameworkOptions(reg).pauseOnFocusLoss) return;
+  if (csRef<iVirtualClock> clock = csQueryRegistry<iVirtualClock>(reg)) clock->SetPaused(lost);
+}
+
+bool WindowInput::KeyEvent(const SDL_Event& sdl, iEvent& ev) {
+  if (sdl.key.keysym.sym == SDLK_RETURN || sdl.key.keysym.sym == SDLK_KP_ENTER) {
+    if (sdl.type == SDL_KEYDOWN && (sdl.key.keysym.mod & KMOD_ALT)) {
+      if (!sdl.key.repeat)
+        if (csRef<iGLContext> gl = csFrameworkGLContext(reg)) gl->ToggleFullscreen();
+      altReturnHeld = true;
+      return false;
+    }
+    if (sdl.type == SDL_KEYUP && altReturnHeld) {
+      altReturnHeld = false;
+      return false;
+    }
+  }
+  if (sdl.key.repeat) return false;  // a held key is one press
+  ev.rawCode = ev.cookedCode = RawCode(sdl.key.keysym.sym);
+  if (!ev.rawCode) return false;
+  ev.Name = sdl.type == SDL_KEYDOWN ? keyDown : keyUp;
+  ev.keyEventType = sdl.type == SDL_KEYDOWN ? csKeyEventTypeDown : csKeyEventTypeUp;
+  return true;
+}
+
+void WindowInput::Pump(iInputGate* gate) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   // Pads are looked for once there is a window to play in (and again after
   // a test shut SDL down); a machine without the subsystem plays on the
   // keyboard.
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  static const csEventID keyDown = csEventNameRegistry::GetID(reg, csevents::kKeyboardDown);
-  static const csEventID keyUp = csEventNameRegistry::GetID(reg, csevents::kKeyboardUp);
-  static const csEventID mouseDown = csEventNameRegistry::GetID(reg, csevents::kMouseDown);
-  static const csEventID mouseUp = csEventNameRegistry::GetID(reg, csevents::kMouseUp);
-  static const csEventID quit = csEventNameRegistry::GetID(reg, csevents::kQuit);
-
-  static const csEventID mouseMove = csEventNameRegistry::GetID(reg, csevents::kMouseMove);
-  // Alt+Return is the window's, not the game's: its release is kept too.
-  static bool altReturnHeld = false;
 
   SDL_Event sdl;
   bool moved = false;
@@ -159,11 +190,8 @@ void csPumpSdlEvents(iObjectRegistry* reg, iInputGate* gate) {
         break;
       case SDL_WINDOWEVENT:
         if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-            sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-          if (!csGetFrameworkState().options.pauseOnFocusLoss) break;
-          if (csRef<iVirtualClock> clock = csQueryRegistry<iVirtualClock>(reg))
-            clock->SetPaused(sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
-        }
+            sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+          OnFocus(sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
         break;
       case SDL_MOUSEMOTION:
         // Only where the pointer ended up matters to anyone.
@@ -173,24 +201,7 @@ void csPumpSdlEvents(iObjectRegistry* reg, iInputGate* gate) {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (sdl.key.keysym.sym == SDLK_RETURN || sdl.key.keysym.sym == SDLK_KP_ENTER) {
-          if (sdl.type == SDL_KEYDOWN && (sdl.key.keysym.mod & KMOD_ALT)) {
-            if (!sdl.key.repeat)
-              if (csRef<iGLContext> gl = csFrameworkGLContext(reg)) gl->ToggleFullscreen();
-            altReturnHeld = true;
-            break;
-          }
-          if (sdl.type == SDL_KEYUP && altReturnHeld) {
-            altReturnHeld = false;
-            break;
-          }
-        }
-        if (sdl.key.repeat) break;  // a held key is one press
-        ev.rawCode = ev.cookedCode = RawCode(sdl.key.keysym.sym);
-        if (!ev.rawCode) break;
-        ev.Name = sdl.type == SDL_KEYDOWN ? keyDown : keyUp;
-        ev.keyEventType = sdl.type == SDL_KEYDOWN ? csKeyEventTypeDown : csKeyEventTypeUp;
-        gate->Post(ev);
+        if (KeyEvent(sdl, ev)) gate->Post(ev);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -212,3 +223,5 @@ void csPumpSdlEvents(iObjectRegistry* reg, iInputGate* gate) {
   }
   if (moved) gate->Post(lastMove);
 }
+
+}  // namespace kelvox::app

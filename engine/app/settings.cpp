@@ -58,20 +58,20 @@ bool ParseSwitch(const std::string& text, bool& out) {
   return false;
 }
 
-bool ParseEdges(const std::string& text, csEdgeSmoothingSetting& out) {
-  if (text == "auto") return out = csEdgeSmoothingSetting::Auto, true;
-  if (text == "on") return out = csEdgeSmoothingSetting::On, true;
-  if (text == "off") return out = csEdgeSmoothingSetting::Off, true;
+bool ParseEdges(const std::string& text, csEdgeSmoothing& out) {
+  if (text == "auto") return out = csEdgeSmoothing::Auto, true;
+  if (text == "on") return out = csEdgeSmoothing::On, true;
+  if (text == "off") return out = csEdgeSmoothing::Off, true;
   return false;
 }
 
-const char* EdgesName(csEdgeSmoothingSetting edges) {
+const char* EdgesName(csEdgeSmoothing edges) {
   switch (edges) {
-    case csEdgeSmoothingSetting::On:
+    case csEdgeSmoothing::On:
       return "on";
-    case csEdgeSmoothingSetting::Off:
+    case csEdgeSmoothing::Off:
       return "off";
-    case csEdgeSmoothingSetting::Auto:
+    case csEdgeSmoothing::Auto:
       break;
   }
   return "auto";

@@ -8,11 +8,12 @@
 #include <system_error>
 
 #include "engine/api/appframework.h"
+#include "engine/api/options.h"
 #include "engine/api/settings.h"
 #include "engine/api/sound.h"
 #include "engine/api/user_files.h"
 #include "engine/api/whole_file.h"
-#include "engine/app/framework_state.h"
+#include "engine/app/framework_run.h"
 #include "engine/render/gl_context.h"
 
 namespace {
@@ -84,8 +85,8 @@ std::vector<std::string> SettingsOptions(const csSettings& s,
   if (s.pauseOnFocusLoss) options.push_back("--pause-on-focus-loss");
   // The two edge options refuse each other: the command line's stands alone.
   if (!Given(args, "--smooth-edges") && !Given(args, "--no-smooth-edges")) {
-    if (s.smoothEdges == csEdgeSmoothingSetting::On) options.push_back("--smooth-edges");
-    if (s.smoothEdges == csEdgeSmoothingSetting::Off) options.push_back("--no-smooth-edges");
+    if (s.smoothEdges == csEdgeSmoothing::On) options.push_back("--smooth-edges");
+    if (s.smoothEdges == csEdgeSmoothing::Off) options.push_back("--no-smooth-edges");
   }
   return options;
 }
@@ -119,12 +120,16 @@ bool csSaveSettings() {
 
 void csApplySettings(iObjectRegistry* reg) {
   const csSettings& settings = Run().settings;
-  csGetFrameworkState().options.pauseOnFocusLoss = settings.pauseOnFocusLoss;
+  if (csRef<iFrameworkOptions> held = csQueryRegistry<iFrameworkOptions>(reg)) {
+    csFrameworkOptions options = held->Get();
+    options.pauseOnFocusLoss = settings.pauseOnFocusLoss;
+    held->Set(options);
+  }
   if (csRef<iSndSysRenderer> sound = csQueryRegistry<iSndSysRenderer>(reg))
     sound->SetVolumes(settings.musicVolume, settings.sfxVolume);
   csRef<iGLContext> gl = csFrameworkGLContext(reg);
   SDL_Window* window = gl ? gl->GetWindow() : nullptr;
-  if (!window || csGetFrameworkState().options.video != "opengl") return;
+  if (!window || csGetFrameworkOptions(reg).video != csVideoDriver::OpenGL) return;
   const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   if (fullscreen != settings.fullscreen) gl->ToggleFullscreen();
 }
@@ -137,7 +142,8 @@ void csPutSettingsBeforeCommandLine(std::vector<std::string>& args) {
 }
 
 void csRememberWindow(iObjectRegistry* reg, const std::vector<std::string>& commandLine) {
-  if (csGetFrameworkState().options.video != "opengl" || Given(commandLine, "--replay")) return;
+  if (csGetFrameworkOptions(reg).video != csVideoDriver::OpenGL || Given(commandLine, "--replay"))
+    return;
   csRef<iGLContext> gl = csFrameworkGLContext(reg);
   SDL_Window* window = gl ? gl->GetWindow() : nullptr;
   if (!window) return;

@@ -1,5 +1,7 @@
 #include <deque>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -7,15 +9,42 @@
 
 namespace {
 
-struct EventNames {
-  std::unordered_map<std::string, csEventID> ids;
-  std::vector<std::string> names{"(invalid)"};  // id 0 is CS_EVENT_INVALID
-};
+// The ids of event names, one table per registry: every service of an
+// environment agrees on them, and two environments share nothing.
+class EventNames : public scfImplementation<EventNames, iBase> {
+ public:
+  static constexpr const char* kTag = "crystalspace.eventnames";
 
-EventNames& Names() {
-  static EventNames names;
-  return names;
-}
+  // The registry's table, made and registered on first use; null without a
+  // registry.
+  static EventNames* Of(iObjectRegistry* reg) {
+    if (!reg) return nullptr;
+    if (auto* names = dynamic_cast<EventNames*>(reg->Get(kTag))) return names;
+    csRef<EventNames> made;
+    made.AttachNew(csPtr<EventNames>(new EventNames));
+    reg->Register(made, kTag);
+    return made;  // the registry keeps it
+  }
+
+  csEventID IdOf(std::string_view name) {
+    if (auto it = ids.find(name); it != ids.end()) return it->second;  // no allocation
+    const auto id = static_cast<csEventID>(names.size());
+    names.emplace_back(name);
+    ids.emplace(names.back(), id);
+    return id;
+  }
+
+  const char* NameOf(csEventID id) const { return id < names.size() ? names[id].c_str() : nullptr; }
+
+ private:
+  // Looks names up by view, so that a known name costs no allocation.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, csEventID, Hash, std::equal_to<>> ids;
+  std::deque<std::string> names{"(invalid)"};  // id 0 is CS_EVENT_INVALID
+};
 
 class EventQueue : public scfImplementation<EventQueue, iEventQueue, iEventOutlet> {
  public:
@@ -98,17 +127,14 @@ class EventQueue : public scfImplementation<EventQueue, iEventQueue, iEventOutle
 
 namespace csEventNameRegistry {
 
-csEventID GetID(iObjectRegistry*, const char* name) {
-  EventNames& n = Names();
-  std::string key = name ? name : "";
-  auto [it, added] = n.ids.emplace(key, static_cast<csEventID>(n.names.size()));
-  if (added) n.names.push_back(key);
-  return it->second;
+csEventID GetID(iObjectRegistry* reg, const char* name) {
+  EventNames* names = EventNames::Of(reg);
+  return names ? names->IdOf(name ? name : "") : CS_EVENT_INVALID;
 }
 
-const char* GetString(iObjectRegistry*, csEventID id) {
-  EventNames& n = Names();
-  return id < n.names.size() ? n.names[id].c_str() : nullptr;
+const char* GetString(iObjectRegistry* reg, csEventID id) {
+  EventNames* names = EventNames::Of(reg);
+  return names ? names->NameOf(id) : nullptr;
 }
 
 }  // namespace csEventNameRegistry

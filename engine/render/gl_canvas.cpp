@@ -25,14 +25,14 @@ UnpackedColor Unpack(int color) {
 
 }  // namespace
 
-csGLCanvas::csGLCanvas(iObjectRegistry* reg, const csVideoOptions& options)
+csGLCanvas::csGLCanvas(iObjectRegistry* reg, const csFrameworkOptions& options)
     : registry(reg), options(options) {}
 
 csGLCanvas::~csGLCanvas() { Close(); }
 
 bool csGLCanvas::Open(std::string& error) {
   if (IsOpen()) return true;
-  if (options.driver == csVideoDriver::Null) {
+  if (options.video == csVideoDriver::Null) {
     nullOpen = true;
     return true;
   }
@@ -98,7 +98,7 @@ void csGLCanvas::ClearBuffers(bool color, bool depth) {
 }
 
 bool csGLCanvas::BeginDraw() {
-  if (options.driver == csVideoDriver::Null) return true;
+  if (options.video == csVideoDriver::Null) return true;
   if (!Drawing()) return false;
   DropDeadFontAtlases();
   textures.Prune();
@@ -283,7 +283,7 @@ bool csGLCanvas::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)
 
 void csGLCanvas::SetPresentListener(iPresentListener* listener) { presentListener = listener; }
 
-const char* csGLCanvas::GetDriverName() const { return csVideoDriverName(options.driver); }
+const char* csGLCanvas::GetDriverName() const { return csVideoDriverName(options.video); }
 
 bool csGLCanvas::HasContext() const { return window.IsOpen(); }
 

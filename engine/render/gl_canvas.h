@@ -10,17 +10,17 @@
 
 #include "engine/api/graphics.h"
 #include "engine/api/objreg.h"
+#include "engine/api/options.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/gpu_cache.h"
 #include "engine/render/program_binary.h"
 #include "engine/render/quad_batch.h"
 #include "engine/render/sdl_gl_window.h"
-#include "engine/render/video_options.h"
 
 class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext> {
  public:
-  csGLCanvas(iObjectRegistry* reg, const csVideoOptions& options);
+  csGLCanvas(iObjectRegistry* reg, const csFrameworkOptions& options);
   ~csGLCanvas() override;
 
   // Opens the surface the driver draws on. False with `error` set when the
@@ -88,7 +88,7 @@ class csGLCanvas : public scfImplementation<csGLCanvas, iGraphics2D, iGLContext>
   void ReleaseGL();
 
   csWeakRef<iObjectRegistry> registry;
-  csVideoOptions options;
+  csFrameworkOptions options;
   csSdlGLWindow window;
   csQuadBatch batch;
   bool nullOpen = false;

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "engine/api/clock.h"
-#include "engine/api/cmdline.h"
+#include "engine/api/options.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "engine/render/gl_canvas.h"
 #include "engine/render/render_plugins.h"
 #include "engine/render/scene_drawer.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/render/software_renderer.h"
 
 namespace {
 
@@ -27,14 +28,8 @@ class Graphics3D : public scfImplementation<Graphics3D, iGraphics3D, iComponent,
 
   bool Initialize(iObjectRegistry* reg) override {
     registry = reg;
-    csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(reg));
-    csVideoOptions options;
-    std::string error;
-    if (!csReadVideoOptions(cmdline, options, error)) {
-      csReport(reg, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", error.c_str());
-      return false;
-    }
-    smoothing = options.smoothEdges;
+    const csFrameworkOptions options = csGetFrameworkOptions(reg);
+    smoothing = options.edges;
     if (smoothing != csEdgeSmoothing::Auto)
       scene.Settings().smoothEdges = smoothing == csEdgeSmoothing::On;
     canvas.AttachNew(csPtr<csGLCanvas>(new csGLCanvas(reg, options)));

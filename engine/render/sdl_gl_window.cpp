@@ -77,9 +77,9 @@ void KeepLoadedLibrariesForLeakChecks() {
 
 }  // namespace
 
-bool csSdlGLWindow::Open(const csVideoOptions& options, std::string& error) {
+bool csSdlGLWindow::Open(const csFrameworkOptions& options, std::string& error) {
   Close();
-  if (!SelectDriver(options.driver, error)) return false;
+  if (!SelectDriver(options.video, error)) return false;
   kelvox::render::TurnOffDriverShaderCacheWhenCramped(kelvox::render::DriverShaderCacheRoom());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
@@ -89,7 +89,7 @@ bool csSdlGLWindow::Open(const csVideoOptions& options, std::string& error) {
   // With no display SDL quietly falls back to a driver without a screen; a
   // window that nobody can see is a failure for the window driver.
   const char* current = SDL_GetCurrentVideoDriver();
-  if (options.driver != csVideoDriver::Offscreen && current &&
+  if (options.video != csVideoDriver::Offscreen && current &&
       (std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0)) {
     error = "no display to open a window on (try --video=offscreen)";
     Close();
@@ -101,7 +101,7 @@ bool csSdlGLWindow::Open(const csVideoOptions& options, std::string& error) {
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // The off-screen surface takes any size (tests draw small pictures); a
   // window the player sees never gets smaller than the menu needs.
-  isOffscreen = options.driver == csVideoDriver::Offscreen;
+  isOffscreen = options.video == csVideoDriver::Offscreen;
   windowedWidth = isOffscreen ? options.width : std::max(options.width, kMinWindowWidth);
   windowedHeight = isOffscreen ? options.height : std::max(options.height, kMinWindowHeight);
   window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/render/video_options.h"
+#include "engine/api/options.h"
 
 struct SDL_Window;
 
@@ -19,7 +19,7 @@ class csSdlGLWindow {
   // Starts SDL video with the driver `options` names and opens the window
   // with its context current. False with `error` set, everything undone,
   // when any step fails. The null driver is not a window: never pass it.
-  bool Open(const csVideoOptions& options, std::string& error);
+  bool Open(const csFrameworkOptions& options, std::string& error);
   // Destroys the context and window and stops SDL video. Safe when closed.
   void Close();
 

@@ -1,11 +1,8 @@
 #include "engine/sound/sound_renderer.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstring>
 
-#include "engine/api/cmdline.h"
+#include "engine/api/options.h"
 #include "engine/api/reporter.h"
 #include "engine/sound/quiet_libraries.h"
 #include "engine/sound/sound_data.h"
@@ -17,20 +14,6 @@ constexpr const char* kMessageId = "crystalspace.sndsys.renderer.software";
 constexpr const char* kDumpKey = "sounds";
 constexpr const char* kEffectsDumpKey = "effects";
 constexpr const char* kVolumesDumpKey = "volumes";
-// Checked by the framework before anything opens, so only read here.
-constexpr const char* kMusicVolumeOption = "music-volume";
-constexpr const char* kSfxVolumeOption = "sfx-volume";
-constexpr const char* kMuteOption = "mute";
-constexpr const char* kHelpOption = "help";
-
-float ReadVolume(iCommandLineParser* cmdline, const char* name) {
-  const char* text = cmdline->GetOption(name);
-  float value = 1.0f;
-  if (!text) return value;
-  const char* end = text + std::strlen(text);
-  if (std::from_chars(text, end, value).ec != std::errc()) return 1.0f;
-  return std::clamp(value, 0.0f, 1.0f);
-}
 
 }  // namespace
 
@@ -52,15 +35,17 @@ SoundRenderer::~SoundRenderer() {
 
 bool SoundRenderer::Initialize(iObjectRegistry* reg) {
   registry = reg;
-  csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(reg));
+  const csFrameworkOptions options = csGetFrameworkOptions(reg);
   // A help request opens nothing, the sound output included.
-  const bool help = cmdline && cmdline->GetOption(kHelpOption);
-  if (!output.device && !help) {
+  if (!output.device && !options.help) {
     kelvox::sound::QuietSoundLibraries();
     opening = std::async(std::launch::async, &AlDevice::OpenDefault);
   }
   outputPending = true;
-  ReadVolumes();
+  // The framework checked the volumes before anything opened.
+  mute = options.mute;
+  musicGain = mute ? 0.0f : options.musicVolume;
+  effectsGain = mute ? 0.0f : options.sfxVolume;
 
   csRef<iEventQueue> q(csQueryRegistry<iEventQueue>(reg));
   if (q) {
@@ -124,14 +109,6 @@ bool SoundRenderer::RemoveStream(iSndSysStream* stream) {
   });
   streams.erase(at);
   return true;
-}
-
-void SoundRenderer::ReadVolumes() {
-  csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(registry));
-  if (!cmdline) return;
-  mute = cmdline->GetOption(kMuteOption) != nullptr;
-  musicGain = mute ? 0.0f : ReadVolume(cmdline, kMusicVolumeOption);
-  effectsGain = mute ? 0.0f : ReadVolume(cmdline, kSfxVolumeOption);
 }
 
 void SoundRenderer::SetVolumes(float music, float effects) {

@@ -56,7 +56,7 @@ class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, i
   void Update(csTicks elapsedMs);
   bool HasOutput() const { return Out().device != nullptr; }
   int UnderrunCount() const;
-  // The gains the command line or SetVolumes asked for (1 without them).
+  // The gains the framework's options or SetVolumes ask for (1 without them).
   float MusicGain() const { return musicGain; }
   float EffectsGain() const { return effectsGain; }
   // The effects' decoded sounds; null before Initialize.
@@ -64,7 +64,6 @@ class SoundRenderer : public scfImplementation<SoundRenderer, iSndSysRenderer, i
 
  private:
   void DetachAll();
-  void ReadVolumes();
   bool StartEffect(const char* name, const csVector3& position, bool atListener, float volume);
 
   // The output and what plays through it, made once it has opened.

@@ -15,6 +15,7 @@
 
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/cmdline.h"
+#include "engine/api/options.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "engine/vfs/physfs_state.h"
@@ -29,7 +30,6 @@ using namespace kelvox::vfs;
 constexpr const char* kVfsClassId = "crystalspace.kernel.vfs";
 constexpr const char* kMsgId = "crystalspace.kernel.vfs";
 constexpr const char* kDataMountPoint = "/this";
-constexpr const char* kDataDirOption = "data-dir";
 constexpr const char* kDataBesideProgram = "data";  // a build tree: data/ beside the program
 // An installed program: <prefix>/bin/kelvox with its data in <prefix>/share/kelvox,
 // or wherever the build put the two (a distribution's games: /usr/games and
@@ -61,6 +61,19 @@ bool IsDirectory(const fs::path& path) {
 bool HoldsDataSet(const std::string& dir) {
   std::error_code ec;
   return fs::is_regular_file(fs::symlink_status(fs::path(dir) / kDataSetMark, ec));
+}
+
+// Whether `dir` holds nothing but what the game keeps for the player there
+// (the best scores, and a scores file being replaced): $XDG_DATA_HOME/kelvox
+// is both a place data may be copied to and where the scores live, so such a
+// folder is no attempt at a data set and is passed over without a word.
+bool HoldsOnlyPlayerFiles(const std::string& dir) {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "scores" && name.rfind("scores.", 0) != 0) return false;
+  }
+  return !ec;
 }
 
 // The canonical form of the real directory `path`, relative paths taken
@@ -182,16 +195,17 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
   }
 
  private:
-  // /this is the data set: the directory named on the command line, else
-  // the first of csDataDirectoryCandidates that holds one. Finding none
-  // leaves /this empty; the application says what it misses.
+  // /this is the data set: the directory the options name, else the first
+  // of csDataDirectoryCandidates that holds one. Finding none leaves /this
+  // empty; the application says what it misses.
   bool MountDataDirectory() {
     csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(registry));
+    const std::string chosen = csGetFrameworkOptions(registry).dataDir;
     std::string dataDir;
-    if (const char* option = cmdline ? cmdline->GetOption(kDataDirOption) : nullptr) {
-      dataDir = CanonicalDirectory(option);
+    if (!chosen.empty()) {
+      dataDir = CanonicalDirectory(chosen);
       if (dataDir.empty()) {
-        lastError = "data directory '" + std::string(option) + "' is not an existing directory";
+        lastError = "data directory '" + chosen + "' is not an existing directory";
         csReport(registry, CS_REPORTER_SEVERITY_ERROR, kMsgId, "%s", lastError.c_str());
         return false;
       }
@@ -207,7 +221,7 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
   }
 
   // The first candidate folder that holds a data set; a folder that exists
-  // but holds none (an empty or partly copied one) is passed over, said once.
+  // but holds none (a partly copied one) is passed over, said once.
   std::string SearchDataDirectory(const std::string& programDir) {
     std::vector<std::string> passedOver;
     for (const std::string& candidate :
@@ -216,6 +230,7 @@ class Vfs : public scfImplementation<Vfs, iVFS, iComponent> {
       std::string dir = CanonicalDirectory(candidate);
       if (dir.empty()) continue;
       if (HoldsDataSet(dir)) return dir;
+      if (HoldsOnlyPlayerFiles(dir)) continue;
       if (std::find(passedOver.begin(), passedOver.end(), dir) != passedOver.end()) continue;
       passedOver.push_back(dir);
       csReport(registry, CS_REPORTER_SEVERITY_WARNING, kMsgId,

@@ -48,8 +48,8 @@ class Cal3DEnv {
     const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
                           nullptr};
     std::string error;
-    EXPECT_TRUE(csInitializer::SetupOptions(4, argv, error)) << error;
-    reg = csInitializer::CreateEnvironment(4, argv);
+    reg = csInitializer::CreateEnvironment(4, argv, error);
+    EXPECT_NE(reg, nullptr) << error;
     bool ok = csInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),

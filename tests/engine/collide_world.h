@@ -24,8 +24,8 @@ class CollideWorld {
     const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
                           nullptr};
     std::string error;
-    EXPECT_TRUE(csInitializer::SetupOptions(4, argv, error)) << error;
-    reg = csInitializer::CreateEnvironment(4, argv);
+    reg = csInitializer::CreateEnvironment(4, argv, error);
+    EXPECT_NE(reg, nullptr) << error;
     bool ok = csInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.engine.3d", iEngine),
         CS_REQUEST_PLUGIN(kCollideId, iCollideSystem), CS_REQUEST_END);

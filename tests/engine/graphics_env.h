@@ -1,8 +1,9 @@
 // A small engine environment for the renderer's tests: a registry with a
-// command line, a reporter whose messages are kept, a plug-in manager, and
-// the graphics plug-ins loaded the way the framework loads them.
+// command line and the framework's options, a reporter whose messages are kept, a plug-in manager,
+// and the graphics plug-ins loaded the way the framework loads them.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -12,8 +13,10 @@
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/cmdline.h"
 #include "engine/api/graphics.h"
+#include "engine/api/options.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
+#include "engine/app/options.h"
 #include "engine/render/render_plugins.h"
 
 struct csReportRecord {
@@ -42,8 +45,9 @@ class csReportLog : public scfImplementation<csReportLog, iReporterListener> {
 
 class GraphicsEnv {
  public:
-  // `args` are the command-line options after the program name. Without a
-  // command line at all the registry holds no parser.
+  // `args` are the framework's options after the program name, checked as
+  // the framework checks them. Without a command line at all the registry
+  // holds neither a parser nor options.
   explicit GraphicsEnv(const std::vector<std::string>& args, bool withCommandLine = true) {
     csRegisterReporterPlugins();
     csRegisterGraphicsPlugins();
@@ -54,6 +58,13 @@ class GraphicsEnv {
       csRef<iCommandLineParser> cmdline(
           csCreateCommandLineParser(static_cast<int>(argv.size()), argv.data()));
       reg->Register(cmdline, "iCommandLineParser");
+      csFrameworkOptions options;
+      std::string error;
+      if (!csParseFrameworkOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
+        std::fprintf(stderr, "GraphicsEnv: %s\n", error.c_str());  // a fault of the caller
+        std::abort();
+      }
+      csRegisterFrameworkOptions(reg, options);
     }
     csRef<iBase> reporter(csPluginCatalogue::Create("crystalspace.utilities.reporter", reg));
     reg->Register(reporter, "iReporter");

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/render/video_options.h"
+#include "engine/render/software_renderer.h"
 #include "tests/engine/graphics_env.h"
 
 namespace {
@@ -59,24 +59,6 @@ TEST(RendererOptions, EdgesAreSmoothedByDefaultOnlyOnAGraphicsCard) {
   };
   for (const auto& r : kRenderers)
     EXPECT_EQ(csIsSoftwareRenderer(r.renderer), r.software) << (r.renderer ? r.renderer : "null");
-
-  const struct {
-    std::vector<std::string> args;
-    csEdgeSmoothing smoothing;
-  } kOptions[] = {{{}, csEdgeSmoothing::Auto},
-                  {{"--smooth-edges"}, csEdgeSmoothing::On},
-                  {{"--no-smooth-edges"}, csEdgeSmoothing::Off}};
-  for (const auto& o : kOptions) {
-    GraphicsEnv env(o.args);
-    csRef<iCommandLineParser> cmdline(csQueryRegistry<iCommandLineParser>(env.reg));
-    csVideoOptions options;
-    std::string error;
-    ASSERT_TRUE(csReadVideoOptions(cmdline, options, error)) << error;
-    EXPECT_EQ(options.smoothEdges, o.smoothing) << o.args.size();
-  }
-  GraphicsEnv both({"--smooth-edges", "--no-smooth-edges"});
-  EXPECT_FALSE(both.LoadRenderer().IsValid());
-  EXPECT_TRUE(both.log->HasError(kRendererMsgId)) << both.log->AllText();
 }
 
 TEST(RendererOptions, NoCommandLineMeansDefaults) {
@@ -87,32 +69,6 @@ TEST(RendererOptions, NoCommandLineMeansDefaults) {
   EXPECT_EQ(g3d->GetDriver2D()->GetWidth(), 1024);
   EXPECT_EQ(g3d->GetDriver2D()->GetHeight(), 768);
 }
-
-struct BadOptionCase {
-  const char* label;
-  const char* option;
-};
-
-class BadRendererOptionTest : public ::testing::TestWithParam<BadOptionCase> {};
-
-TEST_P(BadRendererOptionTest, FailsToLoadWithAnError) {
-  GraphicsEnv env({GetParam().option});
-  EXPECT_FALSE(env.LoadRenderer().IsValid());
-  EXPECT_TRUE(env.log->HasError(kRendererMsgId)) << env.log->AllText();
-}
-
-INSTANTIATE_TEST_SUITE_P(Options, BadRendererOptionTest,
-                         ::testing::Values(BadOptionCase{"unknown_driver", "--video=vulkan"},
-                                           BadOptionCase{"empty_driver", "--video="},
-                                           BadOptionCase{"mode_not_a_number", "--mode=abc"},
-                                           BadOptionCase{"mode_without_x", "--mode=640"},
-                                           BadOptionCase{"mode_without_height", "--mode=640x"},
-                                           BadOptionCase{"zero_width", "--mode=0x480"},
-                                           BadOptionCase{"negative_width", "--mode=-640x480"},
-                                           BadOptionCase{"three_sizes", "--mode=640x480x2"},
-                                           BadOptionCase{"too_wide", "--mode=99999x480"},
-                                           BadOptionCase{"leading_space", "--mode= 640x480"}),
-                         [](const auto& info) { return std::string(info.param.label); });
 
 class NullRendererTest : public ::testing::Test {
  protected:

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/api/appframework.h"
 #include "engine/api/keys.h"
-#include "engine/app/framework_state.h"
 #include "engine/app/input_gate.h"
+#include "engine/app/window_input.h"
 
 namespace {
 
@@ -36,10 +37,12 @@ class PadHotplugTest : public testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     const char* argv[] = {"test", nullptr};
-    reg = csInitializer::CreateEnvironment(1, argv);
-    ASSERT_NE(reg, nullptr);
+    std::string error;
+    reg = csInitializer::CreateEnvironment(1, argv, error);
+    ASSERT_NE(reg, nullptr) << error;
     queue = csQueryRegistry<iEventQueue>(reg);
     gate = csQueryRegistry<iInputGate>(reg);
+    input = std::make_unique<kelvox::app::WindowInput>(reg);
     recorder.AttachNew(csPtr<Recorder>(new Recorder(reg)));
     for (const char* name :
          {csevents::kKeyboardDown, csevents::kKeyboardUp, csevents::kInputDevice})
@@ -47,19 +50,21 @@ class PadHotplugTest : public testing::Test {
   }
   void TearDown() override {
     recorder = nullptr;
+    input.reset();
     queue = nullptr;
     gate = nullptr;
     if (reg) csInitializer::DestroyApplication(reg);
     SDL_Quit();
   }
   void Pump() {
-    csPumpSdlEvents(reg, gate);
+    input->Pump(gate);
     queue->Process();
   }
 
   iObjectRegistry* reg = nullptr;
   csRef<iEventQueue> queue;
   csRef<iInputGate> gate;
+  std::unique_ptr<kelvox::app::WindowInput> input;
   csRef<Recorder> recorder;
 };
 

@@ -133,7 +133,7 @@ TEST(OptionsTest, ReadsEveryOption) {
   EXPECT_EQ(opts.dumpAtEndPath, "end.json");
   EXPECT_TRUE(opts.version);
   EXPECT_TRUE(opts.pauseOnFocusLoss);
-  EXPECT_EQ(opts.video, "offscreen");
+  EXPECT_EQ(opts.video, csVideoDriver::Offscreen);
   EXPECT_EQ(opts.width, 640);
   EXPECT_EQ(opts.height, 480);
   EXPECT_TRUE(opts.fullscreen);
@@ -169,9 +169,19 @@ TEST(OptionsTest, EdgesAreSmoothedOrLeftJaggedNotBoth) {
   std::string error;
   EXPECT_FALSE(csParseFrameworkOptions(3, argv, opts, error));
   EXPECT_EQ(error, "--smooth-edges and --no-smooth-edges cannot be used together");
-  csFrameworkOptions one;
-  EXPECT_TRUE(csParseFrameworkOptions(2, argv, one, error)) << error;
-  EXPECT_TRUE(one.smoothEdges);
+  const struct {
+    std::vector<const char*> args;
+    csEdgeSmoothing edges;
+  } kChoices[] = {{{"kelvox"}, csEdgeSmoothing::Auto},
+                  {{"kelvox", "--smooth-edges"}, csEdgeSmoothing::On},
+                  {{"kelvox", "--no-smooth-edges"}, csEdgeSmoothing::Off}};
+  for (const auto& choice : kChoices) {
+    csFrameworkOptions one;
+    EXPECT_TRUE(csParseFrameworkOptions(static_cast<int>(choice.args.size()), choice.args.data(),
+                                        one, error))
+        << error;
+    EXPECT_EQ(one.edges, choice.edges) << choice.args.back();
+  }
 }
 
 TEST(OptionsTest, HelpWinsOverBadOptions) {
@@ -203,6 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"empty_video", "--video="}, BadOption{"unknown_video", "--video=directx"},
         BadOption{"mode_without_height", "--mode=800x"},
         BadOption{"mode_without_width", "--mode=x600"},
+        BadOption{"mode_not_a_number", "--mode=abc"}, BadOption{"mode_without_x", "--mode=640"},
+        BadOption{"zero_width", "--mode=0x480"}, BadOption{"three_sizes", "--mode=640x480x2"},
+        BadOption{"mode_leading_space", "--mode= 640x480"},
         BadOption{"negative_width", "--mode=-800x600"}, BadOption{"too_wide", "--mode=99999x600"},
         BadOption{"zero_step", "--fixed-step=0"},
         BadOption{"step_not_a_number", "--fixed-step=abc"},

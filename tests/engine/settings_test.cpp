@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                    s.musicVolume = 0.25f;
                    s.sfxVolume = 0;
                    s.fullscreen = true;
-                   s.smoothEdges = csEdgeSmoothingSetting::Off;
+                   s.smoothEdges = csEdgeSmoothing::Off;
                    s.pauseOnFocusLoss = true;
                    s.width = 1280;
                    s.height = 720;
@@ -129,7 +129,7 @@ TEST(SettingsWriteTest, WhatTheGameWritesReadsBackTheSame) {
   s.musicVolume = 0.7f;
   s.sfxVolume = 0.35f;
   s.fullscreen = true;
-  s.smoothEdges = csEdgeSmoothingSetting::On;
+  s.smoothEdges = csEdgeSmoothing::On;
   s.width = 1600;
   s.height = 900;
   s.keys = {"w", "space", "0"};
@@ -173,7 +173,7 @@ class RunSettingsTest : public ::testing::Test {
 
 TEST_F(RunSettingsTest, SavedSettingsComeBeforeTheCommandLine) {
   csGetSettings().musicVolume = 0.4f;
-  csGetSettings().smoothEdges = csEdgeSmoothingSetting::On;
+  csGetSettings().smoothEdges = csEdgeSmoothing::On;
   ASSERT_TRUE(csSaveSettings());
   std::string said;
   auto args = Read({"kelvox", "--music-volume=0.9", "--no-smooth-edges"}, said);

@@ -21,10 +21,12 @@
 #include "engine/api/cmdline.h"
 #include "engine/api/dump.h"
 #include "engine/api/event.h"
+#include "engine/api/options.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "engine/api/sound.h"
 #include "engine/api/vfs.h"
+#include "engine/app/options.h"
 #include "engine/sound/sound_renderer.h"
 #include "engine/sound/vorbis_file.h"
 #include "tests/support/temp_dir.h"
@@ -128,6 +130,10 @@ class SoundEnvironment {
     for (const std::string& option : options) argv.push_back(option.c_str());
     csRef<iCommandLineParser> cmdline(csCreateCommandLineParser(int(argv.size()), argv.data()));
     registry->Register(cmdline, "iCommandLineParser");
+    csFrameworkOptions parsed;
+    std::string error;
+    EXPECT_TRUE(csParseFrameworkOptions(int(argv.size()), argv.data(), parsed, error)) << error;
+    csRegisterFrameworkOptions(registry, parsed);
     queue = csCreateEventQueue(registry);
     registry->Register(queue, "iEventQueue");
     clock = csCreateVirtualClock(kFrameMs);

@@ -18,6 +18,7 @@
 #include "engine/api/builtin_plugins.h"
 #include "engine/api/cmdline.h"
 #include "engine/api/objreg.h"
+#include "engine/api/options.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "tests/support/temp_dir.h"
@@ -56,17 +57,13 @@ class ReportLog : public scfImplementation<ReportLog, iReporterListener> {
 // A command line whose program directory the test chooses.
 class FakeCommandLine : public scfImplementation<FakeCommandLine, iCommandLineParser> {
  public:
-  FakeCommandLine(std::string dir, std::optional<std::string> dataDir)
-      : appDir(std::move(dir)), dataDirOption(std::move(dataDir)) {}
-  const char* GetOption(const char* name) const override {
-    return std::string(name) == "data-dir" && dataDirOption ? dataDirOption->c_str() : nullptr;
-  }
+  explicit FakeCommandLine(std::string dir) : appDir(std::move(dir)) {}
+  const char* GetOption(const char*) const override { return nullptr; }
   bool GetBoolOption(const char*) const override { return false; }
   const char* GetAppDir() const override { return appDir.c_str(); }
 
  private:
   std::string appDir;
-  std::optional<std::string> dataDirOption;
 };
 
 // Changes the current directory for one scope.
@@ -140,14 +137,14 @@ class VfsTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << content;
   }
 
-  void UseCommandLine(std::vector<std::string> args) {
-    args.insert(args.begin(), "kelvox");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    csRef<iCommandLineParser> cmdline(csCreateCommandLineParser(int(argv.size()), argv.data()));
-    registry->Register(cmdline, "iCommandLineParser");
+  // The options name `dir` as the data folder, as --data-dir or a settings
+  // file would; the VFS checks it again, whoever filled the options.
+  void UseDataDir(const std::string& dir) {
+    csFrameworkOptions options;
+    options.dataDir = dir;
+    ASSERT_TRUE(csRegisterFrameworkOptions(registry, options));
   }
-  void UseDataDirOption() { UseCommandLine({"--data-dir=" + data.string()}); }
+  void UseDataDirOption() { UseDataDir(data.string()); }
 
   // A VFS made the way the plug-in manager makes it; null when Initialize fails.
   csRef<iVFS> CreateVfs() {
@@ -461,8 +458,8 @@ TEST_F(VfsTest, UnmountTakesTheDirectoryAway) {
 
 TEST_F(VfsTest, DataDirOptionThatIsNoDirectoryFailsWithError) {
   for (std::string bad : {Resolve("@root/absent"), Resolve("@root/outside/secret.txt")}) {
-    registry->Unregister(registry->Get("iCommandLineParser"), "iCommandLineParser");
-    UseCommandLine({"--data-dir=" + bad});
+    registry->Unregister(registry->Get("iFrameworkOptions"), "iFrameworkOptions");
+    UseDataDir(bad);
     EXPECT_FALSE(CreateVfs()) << bad;
     EXPECT_EQ(log->Count(CS_REPORTER_SEVERITY_ERROR, bad), 1) << bad;
   }
@@ -470,8 +467,7 @@ TEST_F(VfsTest, DataDirOptionThatIsNoDirectoryFailsWithError) {
 
 TEST_F(VfsTest, DataBesideTheProgramIsMountedWithoutOption) {
   csRef<iCommandLineParser> cmdline;
-  cmdline.AttachNew(
-      csPtr<iCommandLineParser>(new FakeCommandLine(root.string() + "/", std::nullopt)));
+  cmdline.AttachNew(csPtr<iCommandLineParser>(new FakeCommandLine(root.string() + "/")));
   registry->Register(cmdline, "iCommandLineParser");
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);
@@ -482,9 +478,9 @@ TEST_F(VfsTest, DataBesideTheProgramIsMountedWithoutOption) {
 
 TEST_F(VfsTest, DataDirOptionWinsOverDataBesideTheProgram) {
   csRef<iCommandLineParser> cmdline;
-  cmdline.AttachNew(csPtr<iCommandLineParser>(
-      new FakeCommandLine(root.string() + "/", (root / "outside").string())));
+  cmdline.AttachNew(csPtr<iCommandLineParser>(new FakeCommandLine(root.string() + "/")));
   registry->Register(cmdline, "iCommandLineParser");
+  UseDataDir((root / "outside").string());
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);
   csRef<iDataBuffer> secret(vfs->ReadFile("/this/secret.txt"));
@@ -515,12 +511,14 @@ class ScopedEnv {
 // Where the data set is found without --data-dir: each row lays out some of
 // the places (relative to the test's root, which is also the current
 // directory; the program lives in prefix/bin) and names the one that must be
-// mounted. A place that is there but holds no data set (empty, or a few files
-// without the menu map) is passed over with one warning naming it.
+// mounted. A place that is there but holds no data set is passed over: with
+// one warning naming it when it holds a few files without the menu map, in
+// silence when it is empty or holds only the player's scores (the game makes
+// $XDG_DATA_HOME/kelvox for them).
 struct DataSearchCase {
   const char* label;
   std::vector<const char*> dataSets;  // folders holding the menu map
-  std::vector<const char*> empty;     // empty folders before the chosen one
+  std::vector<const char*> empty;     // before the chosen one: empty, or only the scores
   std::vector<const char*> partial;   // folders before it with a level but no menu map
   const char* chosen;                 // "" when nothing is mounted
   const char* xdgHome = "@root/home";
@@ -536,14 +534,16 @@ TEST_P(DataSearchTest, MountsTheFirstDataSetInOrder) {
     WriteFile(root / dir / "level" / "startmenu", "<world/>");
   }
   for (const char* dir : row.empty) fs::create_directories(root / dir);
+  if (std::string(row.label).find("Scores") != std::string::npos)
+    WriteFile(root / row.empty.front() / "scores", "42 2026-12-18T09:30:05Z\n");
   for (const char* dir : row.partial) WriteFile(root / dir / "level" / "world", "<world/>");
   ScopedCurrentDir inRoot(root);
   ScopedEnv home("HOME", (root / "user").string());
   ScopedEnv xdgHome("XDG_DATA_HOME", Resolve(row.xdgHome));
   ScopedEnv xdgDirs("XDG_DATA_DIRS", Resolve(row.xdgDirs));
   csRef<iCommandLineParser> cmdline;
-  cmdline.AttachNew(csPtr<iCommandLineParser>(
-      new FakeCommandLine((root / "prefix" / "bin").string() + "/", std::nullopt)));
+  cmdline.AttachNew(
+      csPtr<iCommandLineParser>(new FakeCommandLine((root / "prefix" / "bin").string() + "/")));
   registry->Register(cmdline, "iCommandLineParser");
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);
@@ -555,8 +555,7 @@ TEST_P(DataSearchTest, MountsTheFirstDataSetInOrder) {
   } else {
     EXPECT_EQ(vfs->GetRealPath("/this"), "");
   }
-  std::vector<const char*> passedOver = row.empty;
-  passedOver.insert(passedOver.end(), row.partial.begin(), row.partial.end());
+  const std::vector<const char*>& passedOver = row.partial;
   for (const char* dir : passedOver)
     EXPECT_EQ(log->Count(CS_REPORTER_SEVERITY_WARNING, fs::canonical(root / dir).string()), 1)
         << dir;
@@ -578,8 +577,11 @@ INSTANTIATE_TEST_SUITE_P(
         DataSearchCase{
             "XdgBeforeBuildTree", {"system2/kelvox", "prefix/bin/data"}, {}, {}, "system2/kelvox"},
         DataSearchCase{"BuildTreeLast", {"prefix/bin/data"}, {}, {}, "prefix/bin/data"},
-        DataSearchCase{
-            "EmptyXdgHomeIsPassedOver", {"system1/kelvox"}, {"home/kelvox"}, {}, "system1/kelvox"},
+        DataSearchCase{"ScoresOnlyXdgHomeIsPassedOverQuietly",
+                       {"system1/kelvox"},
+                       {"home/kelvox"},
+                       {},
+                       "system1/kelvox"},
         DataSearchCase{"PartialXdgHomeIsPassedOver",
                        {"system2/kelvox"},
                        {},
@@ -613,8 +615,8 @@ TEST_F(VfsTest, NoDataFoundLeavesThisEmptyWithoutAReport) {
   ScopedEnv home("XDG_DATA_HOME", (root / "home").string());
   ScopedEnv dirs("XDG_DATA_DIRS", (root / "system").string());
   csRef<iCommandLineParser> cmdline;
-  cmdline.AttachNew(csPtr<iCommandLineParser>(
-      new FakeCommandLine((root / "prefix" / "bin").string() + "/", std::nullopt)));
+  cmdline.AttachNew(
+      csPtr<iCommandLineParser>(new FakeCommandLine((root / "prefix" / "bin").string() + "/")));
   registry->Register(cmdline, "iCommandLineParser");
   vfs = CreateVfs();
   ASSERT_TRUE(vfs);

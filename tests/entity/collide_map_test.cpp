@@ -42,8 +42,8 @@ class CollideMapTest : public ::testing::Test {
     const char* argv[] = {"tests", "--video=null", "--data-dir=" KELVOX_DATA_DIR, fixedStep.c_str(),
                           nullptr};
     std::string error;
-    EXPECT_TRUE(csInitializer::SetupOptions(4, argv, error)) << error;
-    reg = csInitializer::CreateEnvironment(4, argv);
+    reg = csInitializer::CreateEnvironment(4, argv, error);
+    EXPECT_NE(reg, nullptr) << error;
     EXPECT_TRUE(csInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphic.image.io.multiplexer", iImageIO),

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/app/framework_state.h"
 #include "support/no_player_settings.h"
 
 void MainAppTestAccess::Key(int code, bool down) const {
@@ -43,7 +42,7 @@ GameRunResult RunGame(std::function<bool(MainAppTestAccess&, unsigned long)> onF
     MainApp app;
     MainAppTestAccess access(app);
     bool stopped = false;
-    csSetFrameHook([&](unsigned long frame) {
+    app.SetFrameHook([&](unsigned long frame) {
       result.frames = frame;
       if (stopped || !onFrame || onFrame(access, frame)) return;
       stopped = true;
@@ -52,7 +51,6 @@ GameRunResult RunGame(std::function<bool(MainAppTestAccess&, unsigned long)> onF
           csEventNameRegistry::GetID(access.Registry(), csevents::kQuit));
     });
     result.exitStatus = app.Main(static_cast<int>(args.size()), argv.data());
-    csSetFrameHook(nullptr);
   }
   result.output = testing::internal::GetCapturedStdout();
   // Failures inside the frame hook were printed into the captured output.

@@ -40,8 +40,8 @@ class EntityEnvironment {
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
     std::string error;
-    EXPECT_TRUE(csInitializer::SetupOptions(argc, argv.data(), error)) << error;
-    reg = csInitializer::CreateEnvironment(argc, argv.data());
+    reg = csInitializer::CreateEnvironment(argc, argv.data(), error);
+    EXPECT_NE(reg, nullptr) << error;
     bool ok = celInitializer::RequestPlugins(
         reg, CS_REQUEST_PLUGIN("crystalspace.kernel.vfs", iVFS),
         CS_REQUEST_PLUGIN("crystalspace.graphics3d.opengl", iGraphics3D),

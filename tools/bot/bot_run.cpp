@@ -11,7 +11,6 @@
 #include "engine/api/dump.h"
 #include "engine/api/event.h"
 #include "engine/api/keys.h"
-#include "engine/app/framework_state.h"
 #include "engine/app/input_gate.h"
 #include "entity/api/pc/properties.h"
 #include "src/app.h"
@@ -181,7 +180,7 @@ BotResult RunBot(const BotOptions& options) {
     BotApp app;
     std::unique_ptr<Player> player;
     bool stopped = false;
-    csSetFrameHook([&](unsigned long frame) {
+    app.SetFrameHook([&](unsigned long frame) {
       if (stopped) return;
       iObjectRegistry* reg = BotApp::Registry();
       if (!player) player = std::make_unique<Player>(reg, options);
@@ -191,7 +190,6 @@ BotResult RunBot(const BotOptions& options) {
       queue->GetEventOutlet()->Broadcast(csEventNameRegistry::GetID(reg, csevents::kQuit));
     });
     result.exitStatus = app.Main(static_cast<int>(args.size()), argv.data());
-    csSetFrameHook(nullptr);
     if (player) {
       int status = result.exitStatus;
       result = player->result;

@@ -25,11 +25,13 @@
 #include "engine/api/image.h"
 #include "engine/api/loader.h"
 #include "engine/api/map_values.h"
+#include "engine/api/options.h"
 #include "engine/api/plugin.h"
 #include "engine/api/reporter.h"
 #include "engine/api/scene.h"
 #include "engine/api/vfs.h"
 #include "engine/api/view.h"
+#include "engine/app/options.h"
 
 namespace {
 
@@ -106,8 +108,19 @@ int main(int argc, char** argv) {
                  "[--sprite=MODEL.cfg:x,y,z[:yrot[:animation]]]... [--time=SECONDS] MAP OUT.png\n");
     return 2;
   }
+  // The framework's options (--data-dir, --mode) beside the viewer's own.
+  csFrameworkOptions options;
+  std::vector<const char*> frameworkArgs =
+      csFrameworkArguments(static_cast<int>(args.size()), args.data());
+  std::string error;
+  if (!csParseFrameworkOptions(static_cast<int>(frameworkArgs.size()), frameworkArgs.data(),
+                               options, error)) {
+    std::fprintf(stderr, "%s: %s\n", "view_map", error.c_str());
+    return 2;
+  }
   csRegisterEnginePlugins();
   csRef<iObjectRegistry> reg(csCreateObjectRegistry());
+  csRegisterFrameworkOptions(reg, options);
   csRef<iCommandLineParser> cmdline(
       csCreateCommandLineParser(static_cast<int>(args.size()), args.data()));
   reg->Register(cmdline, "iCommandLineParser");
