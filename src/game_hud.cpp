@@ -44,8 +44,6 @@ constexpr int kBannerPad = 16, kBannerGap = 28;
 // menu's controls line.
 constexpr int kBannerAboveBottom = 90;
 constexpr const char* kGameOver = "GAME OVER";
-// The scores line stands this far above the GAME OVER line.
-constexpr int kScoresGap = 8;
 constexpr size_t kIndicatorRoom = 64;
 
 csVector3 Forward(float yrot) { return csVector3(-std::sin(yrot), 0, -std::cos(yrot)); }
@@ -231,8 +229,10 @@ bool GameHud::GroundUnder(const csVector3& at, float& y) {
 }
 
 void GameHud::Draw() {
+  // After the last hit the GAME OVER line carries the best score too: the
+  // menu has no room for a second line between its buttons and controls.
   if (gameOver && !camera) DrawGameOver();
-  if (scoresShown && !camera) DrawScores();
+  if (scoresShown && !gameOver && !camera) DrawScores();
   if (!camera) return;
   DrawAimGuide();
   for (const HudIndicator& it : indicators) painter.Indicator(it);
@@ -272,22 +272,31 @@ void GameHud::DrawAimGuide() {
 
 void GameHud::DrawGameOver() {
   if (!bannerFont) return;
-  const char* over = kGameOver;
-  char kills[32];
+  char kills[32], best[32] = "";
   std::snprintf(kills, sizeof(kills), "KILLS %ld", gameOverScore);
-  int overW = 0, overH = 0, killsW = 0, killsH = 0;
-  bannerFont->GetDimensions(over, overW, overH);
-  bannerFont->GetDimensions(kills, killsW, killsH);
+  if (scoresShown) std::snprintf(best, sizeof(best), "BEST %ld", bestScore);
+  const char* words[] = {kGameOver, kills, best};
+  const int colours[] = {canvas->FindRGB(255, 60, 40), canvas->FindRGB(255, 255, 255),
+                         canvas->FindRGB(255, 210, 80)};
+  int widths[3] = {}, lineW = 0, lineH = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!*words[i]) continue;
+    int h = 0;
+    bannerFont->GetDimensions(words[i], widths[i], h);
+    lineW += (lineW ? kBannerGap : 0) + widths[i];
+    lineH = std::max(lineH, h);
+  }
   // One line under the menu's buttons, above its controls line.
-  int lineW = overW + kBannerGap + killsW, lineH = std::max(overH, killsH);
   int boxW = lineW + 2 * kBannerPad, boxH = lineH + kBannerPad;
   int x = canvas->GetWidth() / 2 - boxW / 2;
   int y = canvas->GetHeight() - kBannerAboveBottom - boxH;
   canvas->DrawBox(x, y, boxW, boxH, canvas->FindRGB(0, 0, 0, 150));
-  int textY = y + kBannerPad / 2;
-  canvas->Write(bannerFont, x + kBannerPad, textY, canvas->FindRGB(255, 60, 40), -1, over);
-  canvas->Write(bannerFont, x + kBannerPad + overW + kBannerGap, textY,
-                canvas->FindRGB(255, 255, 255), -1, kills);
+  int textX = x + kBannerPad, textY = y + kBannerPad / 2;
+  for (int i = 0; i < 3; ++i) {
+    if (!*words[i]) continue;
+    canvas->Write(bannerFont, textX, textY, colours[i], -1, words[i]);
+    textX += widths[i] + kBannerGap;
+  }
 }
 
 void GameHud::DrawScores() {
@@ -298,14 +307,9 @@ void GameHud::DrawScores() {
   int lastW = 0, lastH = 0, bestW = 0, bestH = 0;
   scoresFont->GetDimensions(last, lastW, lastH);
   scoresFont->GetDimensions(best, bestW, bestH);
-  // In the GAME OVER line's place, or just above it after the last hit: the
-  // menu's buttons stand above, its controls line below.
+  // In the GAME OVER line's place: the menu's buttons stand above, its
+  // controls line below.
   int bottom = canvas->GetHeight() - kBannerAboveBottom;
-  if (gameOver && bannerFont) {
-    int overW = 0, overH = 0;
-    bannerFont->GetDimensions(kGameOver, overW, overH);
-    bottom -= overH + kBannerPad + kScoresGap;
-  }
   int boxW = lastW + kBannerGap + bestW + 2 * kBannerPad,
       boxH = std::max(lastH, bestH) + kBannerPad / 2;
   int x = canvas->GetWidth() / 2 - boxW / 2, y = bottom - boxH;
