@@ -29,6 +29,8 @@ void MainApp::ShowControls() {
     if (!line) continue;  // not in the menu
     csRef<iPcBillboard> board(celQueryPropertyClassEntity<iPcBillboard>(line));
     if (!board) continue;
+    // The keyboard's line names the keys the player bound.
+    if (name == kKeysLine) board->SetText(KeysHelpLine().c_str());
     if ((name == kPadLine) == padInUse)
       board->Show();
     else

@@ -1,6 +1,7 @@
 #include "src/key_actions.h"
 
 #include <array>
+#include <cctype>
 #include <iterator>
 
 #include "engine/api/keys.h"
@@ -58,4 +59,22 @@ csPadKeys BoundPadKeys() {
   pad.north = code(kCamera);
   pad.back = code(kPauseIndex);
   return pad;
+}
+
+std::string KeysHelpLine() {
+  const csSettings& settings = csGetSettings();
+  auto key = [&settings](KeyIndex index) {
+    std::string name =
+        index < settings.keys.size() ? settings.keys[index] : kKeys[index].action.defaultKey;
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(name[0]));
+    return name;
+  };
+  std::string walk;
+  if (key(kForward) == "Up" && key(kBackward) == "Down" && key(kTurnLeft) == "Left" &&
+      key(kTurnRight) == "Right")
+    walk = "Arrows";
+  else
+    walk = key(kForward) + "/" + key(kBackward) + "/" + key(kTurnLeft) + "/" + key(kTurnRight);
+  return walk + ": walk, turn   " + key(kFire) + ": fire   " + key(kJump) + ": jump   " +
+         key(kCamera) + ": camera   Esc: menu";
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "engine/api/appframework.h"
 #include "engine/api/settings.h"
@@ -20,3 +21,8 @@ const char* PauseKeyName();
 // The pad in play: its controls on the keys the settings bind, so that the
 // pad plays the same game whatever keys the player chose.
 csPadKeys BoundPadKeys();
+
+// The menu's line of keyboard controls for the keys the settings bind:
+// "Arrows: walk, turn   S: fire   D: jump   A: camera   Esc: menu" with the
+// defaults.
+std::string KeysHelpLine();
