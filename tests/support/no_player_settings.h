@@ -11,3 +11,12 @@ inline void UseEmptyConfigFolder() {
   static TempDir folder("kelvox-config");
   setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
 }
+
+// Runs that are not the player's games (benchmarks, the playing bot) keep
+// neither settings nor scores of the player's: both folders are empty ones
+// of their own.
+inline void UsePrivatePlayerFolders() {
+  UseEmptyConfigFolder();
+  static TempDir folder("kelvox-data");
+  setenv("XDG_DATA_HOME", folder.path.c_str(), 1);
+}

@@ -14,6 +14,7 @@
 #include "engine/app/input_gate.h"
 #include "entity/api/pc/properties.h"
 #include "src/app.h"
+#include "tests/support/no_player_settings.h"
 
 namespace kelvox::bot {
 
@@ -173,6 +174,9 @@ BotResult RunBot(const BotOptions& options) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // The bot presses the game's default keys, and its games are not the
+  // player's: neither the player's settings nor scores are used.
+  UsePrivatePlayerFolders();
   // The game draws from the C library's generator, never seeded by itself.
   std::srand(options.seed);
   BotResult result;
