@@ -133,7 +133,10 @@ void csApplicationFramework::Run() {
   queue->RegisterListener(keys, csEventNameRegistry::GetID(object_reg, csevents::kKeyboardDown));
 
   // A fixed step runs as fast as it can; real time is paced to the display.
-  const bool paced = options.fixedStepMs == 0;
+  // A replay brings its own times: off screen nobody watches it, so it runs
+  // as fast as it can too, to the same world.
+  const bool replayUnseen = !options.replayPath.empty() && options.video != csVideoDriver::OpenGL;
+  const bool paced = options.fixedStepMs == 0 && !replayUnseen;
   int refreshHz = gl ? gl->GetRefreshRate() : 0;
   const Clock::duration period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(1.0 / (refreshHz > 0 ? refreshHz : kDefaultRefreshHz)));
