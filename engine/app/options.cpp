@@ -240,15 +240,6 @@ std::vector<std::string> csJoinOptionValues(int argc, const char* const* argv) {
   return args;
 }
 
-std::vector<const char*> csFrameworkArguments(int argc, const char* const* argv) {
-  std::vector<const char*> kept;
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i == 0 || FindOption(arg.substr(0, arg.find('=')))) kept.push_back(argv[i]);
-  }
-  return kept;
-}
-
 bool csParseFrameworkOptions(int argc, const char* const* argv, csFrameworkOptions& out,
                              std::string& error) {
   for (int i = 1; i < argc; ++i)
@@ -290,4 +281,14 @@ bool csParseFrameworkOptions(int argc, const char* const* argv, csFrameworkOptio
     return false;
   }
   return true;
+}
+
+bool csParseFrameworkArguments(int argc, const char* const* argv, csFrameworkOptions& out,
+                               std::string& error) {
+  std::vector<const char*> kept;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i == 0 || FindOption(arg.substr(0, arg.find('=')))) kept.push_back(argv[i]);
+  }
+  return csParseFrameworkOptions(static_cast<int>(kept.size()), kept.data(), out, error);
 }

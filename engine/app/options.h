@@ -25,10 +25,11 @@ std::span<const csOptionRow> csFrameworkOptionTable();
 // everything else is kept as it is. argv[0] is kept.
 std::vector<std::string> csJoinOptionValues(int argc, const char* const* argv);
 
-// argv[0] and those of argv[1..] that are the framework's options
-// ("--name=value" or a switch), for a tool that takes options of its own
-// beside them.
-std::vector<const char*> csFrameworkArguments(int argc, const char* const* argv);
+// For a tool that takes options of its own beside the framework's: parses
+// those of argv[1..] that are the framework's ("--name=value" or a switch)
+// as csParseFrameworkOptions does, and leaves the rest to the tool.
+bool csParseFrameworkArguments(int argc, const char* const* argv, csFrameworkOptions& out,
+                               std::string& error);
 
 // Parses argv[1..]. False with a message in `error` for an unknown option or
 // a bad value; a help or version request is never an error.

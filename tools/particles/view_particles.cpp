@@ -88,11 +88,8 @@ int main(int argc, char** argv) {
   }
   // The framework's options (--data-dir, --mode) beside the viewer's own.
   csFrameworkOptions options;
-  std::vector<const char*> frameworkArgs =
-      csFrameworkArguments(static_cast<int>(args.size()), args.data());
   std::string error;
-  if (!csParseFrameworkOptions(static_cast<int>(frameworkArgs.size()), frameworkArgs.data(),
-                               options, error)) {
+  if (!csParseFrameworkArguments(static_cast<int>(args.size()), args.data(), options, error)) {
     std::fprintf(stderr, "%s: %s\n", "view_particles", error.c_str());
     return 2;
   }
